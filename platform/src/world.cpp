@@ -1,0 +1,141 @@
+// The simulated service world behind the runtime stand-in, and the runtime's process exit.
+#include <algorithm>
+#include <utility>
+
+#include "kesto/com/runtime/component_singleton.h"
+#include "kesto/com/runtime/generator_version.h"
+#include "runtime_internal.h"
+
+namespace kesto::com::runtime {
+
+char const* generator_version = nullptr;
+
+}  // namespace kesto::com::runtime
+
+namespace standin {
+
+Offered_service::~Offered_service() = default;
+World::~World() = default;
+
+World& World::instance() { return detail::World_impl::get(); }
+
+namespace detail {
+
+World_impl& World_impl::get() {
+  static World_impl* const world = new World_impl;  // never deleted: ports may outlive exit
+  return *world;
+}
+
+std::shared_ptr<Offered_service> World_impl::offer(std::string const& service_name, std::string const& instance) {
+  auto offered = std::make_shared<fenra::com::runtime::Offered_instance>(service_name, instance);
+  Finder::instance().offer(offered);
+  return offered;
+}
+
+void World_impl::withdraw(std::string const& service_name, std::string const& instance) {
+  release_calls(Finder::instance().withdraw(service_name, instance, false));
+}
+
+void World_impl::reset() {
+  release_calls(Finder::instance().withdraw({}, {}, true));
+  std::vector<std::shared_ptr<Call_record>> records;
+  std::function<void(Call_record const&)> observer;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    records.swap(records_);
+    observer.swap(observer_);
+  }
+}
+
+void World_impl::release_calls(std::vector<std::shared_ptr<Pending_call>> calls) {
+  // Released on a response thread, as every end of a call is.
+  auto& executor = Response_executor::instance();
+  for (auto& call : calls) {
+    executor.post([call = std::move(call)] { finish_call(call, false, 0, {}); });
+  }
+}
+
+bool World_impl::wait_idle(std::chrono::milliseconds timeout) {
+  auto const deadline = Clock::now() + timeout;
+  auto& finder = Finder::instance();
+  auto& pool = kesto::com::runtime::Component_singleton::get_thread_pool_factory()->get_thread_pool(0);
+  auto& executor = Response_executor::instance();
+  auto remaining = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::max(Clock::duration::zero(), deadline - Clock::now()));
+  };
+  // Work flows from reports to pool tasks to answers, but a task or an answer may start new work
+  // upstream; only a pass that finds all three idle at once ends the wait.
+  for (;;) {
+    if (!finder.wait_idle_until(deadline)) return false;
+    if (!pool.wait_idle_for(remaining())) return false;
+    if (!executor.wait_idle_until(deadline)) return false;
+    if (finder.idle() && pool.wait_idle_for(std::chrono::milliseconds(0)) && executor.idle()) return true;
+    if (Clock::now() >= deadline) return false;
+  }
+}
+
+std::vector<Call_record> World_impl::calls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<Call_record> copy;
+  copy.reserve(records_.size());
+  for (auto const& record : records_) copy.push_back(*record);
+  return copy;
+}
+
+void World_impl::clear_calls() {
+  std::vector<std::shared_ptr<Call_record>> records;
+  std::lock_guard<std::mutex> lock(mutex_);
+  records.swap(records_);
+}
+
+void World_impl::set_wire_observer(std::function<void(Call_record const&)> observer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  observer_.swap(observer);
+  // the previous observer is destroyed after the lock is released
+}
+
+std::size_t World_impl::live_subscriptions() const { return Finder::instance().live_subscriptions(); }
+
+std::shared_ptr<Call_record> World_impl::add_call(Call_record record) {
+  auto stored = std::make_shared<Call_record>(std::move(record));
+  std::lock_guard<std::mutex> lock(mutex_);
+  records_.push_back(stored);
+  ++live_calls_;
+  return stored;
+}
+
+Call_record World_impl::complete_record(Call_record& record, bool answered, std::uint8_t code,
+                                        std::vector<std::uint8_t> const& payload,
+                                        std::function<void(Call_record const&)>& observer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (answered) {
+    record.answered = true;
+    record.code = code;
+    record.response = payload;
+  }
+  observer = observer_;
+  return record;
+}
+
+namespace {
+
+// Stops the runtime's threads when the process ends: first the finder (no new reports), then
+// the pools (running tasks finish, queued ones are discarded), then the response threads and the
+// deadline watcher. Objects stay allocated, so late users find stopped services, not freed ones.
+// Constructed when the library is loaded, this runs after the static objects of its users.
+struct Exit_stop {
+  ~Exit_stop() {
+    if (auto* finder = Finder::created()) run_bounded([finder] { finder->shutdown(); }, std::chrono::milliseconds(3000));
+    stop_thread_pools();
+    if (auto* executor = Response_executor::created()) {
+      run_bounded([executor] { executor->shutdown(); }, std::chrono::milliseconds(3000));
+    }
+    stop_deadline_watcher();
+  }
+} exit_stop;
+
+}  // namespace
+
+}  // namespace detail
+}  // namespace standin

@@ -1,0 +1,87 @@
+#pragma once
+// Test support: a clean simulated service world and a capture of every log line per test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fenra/com/runtime/ids.h"
+#include "kesto/com/runtime/component_singleton.h"
+#include "standin/log_control.h"
+#include "standin/world.h"
+
+namespace diag_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class World_test : public ::testing::Test {
+ protected:
+  World_test() { world.reset(); }
+  ~World_test() override {
+    world.reset();
+    world.wait_idle();
+  }
+
+  // Log lines whose text contains `needle`.
+  std::vector<std::string> lines_with(std::string const& needle) const {
+    std::vector<std::string> found;
+    for (auto const& text : capture.sink().texts()) {
+      if (text.find(needle) != std::string::npos) found.push_back(text);
+    }
+    return found;
+  }
+  std::size_t count_of(std::string const& needle) const { return lines_with(needle).size(); }
+
+  // Waits until the finder has delivered its reports and the pool has run them.
+  void settle() { ASSERT_TRUE(world.wait_idle()); }
+
+  standin::World& world = standin::World::instance();
+  mutable standin::log::Scoped_capture capture{ara::log::LogLevel::kVerbose};
+};
+
+// The handles the finder reports right now for a service name and instance.
+inline std::vector<fenra::com::runtime::Service_handle> find_now(std::string const& service,
+                                                                std::string const& instance) {
+  auto finder = kesto::com::runtime::Component_singleton::get_service_finder();
+  auto result = std::make_shared<std::promise<std::vector<fenra::com::runtime::Service_handle>>>();
+  auto delivered = std::make_shared<std::once_flag>();
+  auto subscription = finder->find_service(
+      [result, delivered](std::vector<fenra::com::runtime::Service_handle> handles) {
+        std::call_once(*delivered, [&] { result->set_value(std::move(handles)); });
+        return true;
+      },
+      service, fenra::com::runtime::Instance_id(instance));
+  auto future = result->get_future();
+  if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return {};
+  return future.get();
+}
+
+// Runs `work` on another thread and fails (instead of hanging) when it takes too long.
+template <class F>
+auto within(std::chrono::milliseconds limit, F&& work) -> decltype(work()) {
+  auto task = std::async(std::launch::async, std::forward<F>(work));
+  if (task.wait_for(limit) != std::future_status::ready) {
+    ADD_FAILURE() << "did not finish within " << limit.count() << " ms";
+    std::abort();  // a hang must not stall the whole suite
+  }
+  return task.get();
+}
+
+inline std::string hex(Bytes const& bytes) {
+  static char const digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i) out += ' ';
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 0xF];
+  }
+  return out;
+}
+
+}  // namespace diag_test
