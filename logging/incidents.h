@@ -1,0 +1,97 @@
+#pragma once
+// Incident records: plain values describing one notable event of the binding, each written
+// as one compact JSON line at the level fixed for its type.
+#include <cstdint>
+
+#include "ara/log/logger.h"
+#include "binding/service_info.h"
+#include "fenra/com/runtime/ids.h"
+
+namespace kesto::com::cpp_binding::log::incidents {
+
+using Level = ara::log::LogLevel;
+
+struct Method_call_request_tx {
+  static constexpr Level level = Level::kDebug;
+  Service_info service_info;
+  std::uint16_t method_id;
+};
+
+struct Method_call_request_cancelled {
+  static constexpr Level level = Level::kInfo;
+  Service_info service_info;
+  std::uint16_t method_id;
+};
+
+struct Method_call_response_rx {
+  static constexpr Level level = Level::kDebug;
+  Service_info service_info;
+  std::uint16_t method_id;
+  std::uint8_t error_code;
+};
+
+struct Method_call_request_err {
+  static constexpr Level level = Level::kError;
+  Service_info service_info;
+  std::uint16_t method_id;
+  std::uint8_t error_code;
+};
+
+struct Method_call_response_invalid_code {
+  static constexpr Level level = Level::kError;
+  Service_info service_info;
+  std::uint16_t method_id;
+  std::uint8_t error_code;
+};
+
+struct Method_call_deserializer_exception {
+  static constexpr Level level = Level::kError;
+  Service_info service_info;
+  std::uint16_t method_id;
+  std::uint8_t error_code;
+};
+
+struct Find_service_result {
+  static constexpr Level level = Level::kInfo;
+  fenra::com::runtime::Service_id service_id;
+  fenra::com::runtime::Instance_id instance_id;
+};
+
+struct Find_service_handler_exception {
+  static constexpr Level level = Level::kFatal;
+  fenra::com::runtime::Service_id service_id;
+  fenra::com::runtime::Instance_id instance_id;
+};
+
+struct Find_service_handler_performance {
+  static constexpr Level level = Level::kWarn;
+  fenra::com::runtime::Service_id service_id;
+  fenra::com::runtime::Instance_id instance_id;
+  std::uint64_t time;
+};
+
+struct Service_proxy_constructed {
+  static constexpr Level level = Level::kInfo;
+  Service_info service_info;
+  std::uint8_t flag1;
+  std::uint8_t flag2;
+};
+
+}  // namespace kesto::com::cpp_binding::log::incidents
+
+namespace ara::com::log::incidents {
+
+using Level = ::ara::log::LogLevel;
+
+struct Find_service_start {
+  static constexpr Level level = Level::kInfo;
+  fenra::com::runtime::Service_id_literal service_id;
+  fenra::com::runtime::Instance_id instance_id;
+};
+
+struct Find_service_stop {
+  static constexpr Level level = Level::kInfo;
+  fenra::com::runtime::Service_id_literal service_id;
+};
+
+}  // namespace ara::com::log::incidents

@@ -1,0 +1,317 @@
+#include "binding/future.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using fenra::com::Future;
+using fenra::com::Promise;
+using namespace std::chrono_literals;
+
+constexpr auto kLimit = 10s;
+
+// Ends the program when one test runs far too long, so that a deadlock fails the run
+// instead of hanging it.
+class Watchdog {
+ public:
+  Watchdog()
+      : thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!wake_.wait_for(lock, 60s, [this] { return done_; })) {
+            std::fprintf(stderr, "future test still running after 60 s: deadlock\n");
+            std::abort();
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_{false};
+  std::thread thread_;
+};
+
+class FutureTest : public ::testing::Test {
+ private:
+  Watchdog watchdog_;
+};
+
+// Runs a step on a thread of its own and reports whether it finished within the limit. A
+// step that deadlocks ends the program with a message, so the run fails instead of hanging.
+bool finishes(std::function<void()> step) {
+  auto done = std::make_shared<std::promise<void>>();
+  auto finished = done->get_future();
+  std::thread worker([done, step = std::move(step)] {
+    step();
+    done->set_value();
+  });
+  if (finished.wait_for(kLimit) != std::future_status::ready) {
+    std::fprintf(stderr, "step did not finish: deadlock\n");
+    std::abort();
+  }
+  worker.join();
+  return true;
+}
+
+template <class E>
+std::optional<std::future_errc> future_error_of(E&& action) {
+  try {
+    action();
+  } catch (std::future_error const& e) {
+    return static_cast<std::future_errc>(e.code().value());
+  }
+  return std::nullopt;
+}
+
+struct Service_failed : std::runtime_error {
+  explicit Service_failed(int c) : std::runtime_error("service failed"), code(c) {}
+  int code;
+};
+
+TEST_F(FutureTest, ValueIsHandedFromTheCompletingThreadToTheWaitingOne) {
+  auto promise = std::make_shared<Promise<std::string>>();
+  Future<std::string> future = promise->get_future();
+  EXPECT_FALSE(future.is_ready());
+  EXPECT_EQ(future.wait_for(1ms), std::future_status::timeout);
+
+  std::thread responder([promise] { promise->set_value(std::string("answer")); });
+  while (!future.is_ready()) future.wait_for(1ms);
+  EXPECT_EQ(future.get(), "answer");
+  responder.join();
+
+  EXPECT_FALSE(future.is_ready()) << "a taken future is no longer ready";
+  EXPECT_EQ(future_error_of([&] { future.get(); }), std::future_errc::no_state);
+  EXPECT_EQ(future_error_of([&] { future.wait_for(1ms); }), std::future_errc::no_state);
+}
+
+TEST_F(FutureTest, StoredExceptionIsRethrownAsItsOwnTypeAndTheFutureIsTakenAfterwards) {
+  auto promise = std::make_shared<Promise<void>>();
+  Future<void> future = promise->get_future();
+  promise->set_exception(std::make_exception_ptr(Service_failed(0x22)));
+  ASSERT_TRUE(future.is_ready());
+  try {
+    future.get();
+    ADD_FAILURE() << "get must throw the stored exception";
+  } catch (Service_failed const& e) {
+    EXPECT_EQ(e.code, 0x22);
+  }
+  EXPECT_FALSE(future.is_ready());
+  EXPECT_EQ(future_error_of([&] { future.get(); }), std::future_errc::no_state);
+}
+
+TEST_F(FutureTest, SecondResultIsRefusedAndTheFirstStays) {
+  struct Case {
+    bool first_is_value;
+    bool second_is_value;
+  };
+  for (Case c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+    SCOPED_TRACE(std::to_string(c.first_is_value) + std::to_string(c.second_is_value));
+    auto promise = std::make_shared<Promise<int>>();
+    Future<int> future = promise->get_future();
+    auto complete = [&](bool value, int n) {
+      if (value) {
+        promise->set_value(n);
+      } else {
+        promise->set_exception(std::make_exception_ptr(Service_failed(n)));
+      }
+    };
+    complete(c.first_is_value, 1);
+    EXPECT_EQ(future_error_of([&] { complete(c.second_is_value, 2); }),
+              std::future_errc::promise_already_satisfied);
+    if (c.first_is_value) {
+      EXPECT_EQ(future.get(), 1);
+    } else {
+      try {
+        future.get();
+        ADD_FAILURE() << "expected the first exception";
+      } catch (Service_failed const& e) {
+        EXPECT_EQ(e.code, 1);
+      }
+    }
+  }
+}
+
+TEST_F(FutureTest, SecondGetFutureIsRefused) {
+  auto promise = std::make_shared<Promise<int>>();
+  Future<int> future = promise->get_future();
+  EXPECT_EQ(future_error_of([&] { promise->get_future(); }),
+            std::future_errc::future_already_retrieved);
+}
+
+TEST_F(FutureTest, DroppedPromiseBreaksTheFutureItsCallerPolls) {
+  auto promise = std::make_shared<Promise<int>>();
+  Future<int> future = promise->get_future();
+  std::thread releaser([p = std::move(promise)]() mutable { p.reset(); });
+  auto const end = std::chrono::steady_clock::now() + kLimit;
+  while (!future.is_ready() && std::chrono::steady_clock::now() < end) future.wait_for(1ms);
+  releaser.join();
+  ASSERT_TRUE(future.is_ready());
+  EXPECT_EQ(future_error_of([&] { future.get(); }), std::future_errc::broken_promise);
+}
+
+// Counts how often a cleanup ran and whether its callback object is gone.
+struct Cleanup_probe {
+  std::atomic<int> calls{0};
+  std::shared_ptr<int> life = std::make_shared<int>(0);
+  std::function<void()> callback() {
+    return [this, life = life] { ++calls; };
+  }
+  bool callback_destroyed() const { return life.use_count() == 1; }
+};
+
+TEST_F(FutureTest, CleanupRunsOnceWhenTheFutureGoesWhateverItsState) {
+  enum class Before { pending, ready, taken, taken_exception };
+  for (Before before : {Before::pending, Before::ready, Before::taken, Before::taken_exception}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    Cleanup_probe probe;
+    auto promise = std::make_shared<Promise<int>>();
+    {
+      Future<int> future = promise->get_future();
+      promise->set_cleanup(probe.callback());
+      if (before == Before::ready || before == Before::taken) promise->set_value(5);
+      if (before == Before::taken_exception) {
+        promise->set_exception(std::make_exception_ptr(Service_failed(1)));
+        EXPECT_THROW(future.get(), Service_failed);
+      }
+      if (before == Before::taken) {
+        EXPECT_EQ(future.get(), 5);
+      }
+      EXPECT_EQ(probe.calls, 0);
+    }
+    EXPECT_EQ(probe.calls, 1);
+    EXPECT_TRUE(probe.callback_destroyed());
+    if (before == Before::pending) {
+      EXPECT_NO_THROW(promise->set_value(7)) << "completing after the future has gone is harmless";
+    }
+    promise.reset();
+    EXPECT_EQ(probe.calls, 1);
+  }
+}
+
+TEST_F(FutureTest, MovedFromFutureRunsNoCleanup) {
+  Cleanup_probe probe;
+  auto promise = std::make_shared<Promise<void>>();
+  std::optional<Future<void>> source(promise->get_future());
+  promise->set_cleanup(probe.callback());
+
+  Future<void> target(std::move(*source));
+  source.reset();
+  EXPECT_EQ(probe.calls, 0);
+  EXPECT_FALSE(source.has_value());
+
+  Future<void> assigned;
+  assigned = std::move(target);
+  EXPECT_EQ(probe.calls, 0) << "moving into an empty future runs nothing";
+  promise->set_value();
+  EXPECT_TRUE(assigned.is_ready());
+  EXPECT_FALSE(target.is_ready());
+  { Future<void> gone(std::move(assigned)); }
+  EXPECT_EQ(probe.calls, 1);
+}
+
+TEST_F(FutureTest, OnlyTheLastInstalledCleanupRuns) {
+  Cleanup_probe first;
+  Cleanup_probe second;
+  auto promise = std::make_shared<Promise<int>>();
+  {
+    Future<int> future = promise->get_future();
+    promise->set_cleanup(first.callback());
+    promise->set_cleanup(second.callback());
+    EXPECT_TRUE(first.callback_destroyed()) << "the replaced cleanup is destroyed unrun";
+  }
+  EXPECT_EQ(first.calls, 0);
+  EXPECT_EQ(second.calls, 1);
+}
+
+TEST_F(FutureTest, ThrowingCleanupIsSwallowedAndTheFutureStillGoes) {
+  auto promise = std::make_shared<Promise<int>>();
+  auto life = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = life;
+  auto future = std::make_unique<Future<int>>(promise->get_future());
+  promise->set_cleanup([life] { throw std::runtime_error("cleanup failed"); });
+  life.reset();
+  EXPECT_NO_THROW(future.reset());
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(FutureTest, CallbacksRunWithoutTheStateLockHeld) {
+  // A cleanup that goes back to its own promise would deadlock if it ran under the lock.
+  auto promise = std::make_shared<Promise<int>>();
+  std::atomic<bool> cleanup_done{false};
+  auto future = std::make_unique<Future<int>>(promise->get_future());
+  promise->set_cleanup([promise_ref = std::weak_ptr<Promise<int>>(promise), &cleanup_done] {
+    if (auto p = promise_ref.lock()) {
+      p->set_cleanup([] {});
+      p->set_value(1);
+    }
+    cleanup_done = true;
+  });
+  EXPECT_TRUE(finishes([&] { future.reset(); }));
+  EXPECT_TRUE(cleanup_done);
+
+  // A replaced cleanup whose destruction reaches the same promise.
+  struct Reenter {
+    std::weak_ptr<Promise<int>> promise;
+    ~Reenter() {
+      if (auto p = promise.lock()) p->set_cleanup(nullptr);
+    }
+  };
+  auto second = std::make_shared<Promise<int>>();
+  auto second_future = second->get_future();
+  auto reenter = std::make_shared<Reenter>();
+  reenter->promise = second;
+  second->set_cleanup([reenter] {});
+  reenter.reset();
+  EXPECT_TRUE(finishes([&] { second->set_cleanup([] {}); }));
+
+  // A cleanup that drops the last reference to the promise, whose destructor takes the lock.
+  auto third = std::make_shared<Promise<int>>();
+  auto third_future = std::make_unique<Future<int>>(third->get_future());
+  auto holder = std::make_shared<std::shared_ptr<Promise<int>>>(std::move(third));
+  (*holder)->set_cleanup([holder] { holder->reset(); });
+  EXPECT_TRUE(finishes([&] { third_future.reset(); }));
+}
+
+TEST_F(FutureTest, CompletionAndDestructionRaceRunsTheCleanupExactlyOnce) {
+  constexpr int kRounds = 300;
+  for (int round = 0; round < kRounds; ++round) {
+    std::atomic<int> calls{0};
+    auto promise = std::make_shared<Promise<int>>();
+    auto future = std::make_unique<Future<int>>(promise->get_future());
+    promise->set_cleanup([&calls] { ++calls; });
+    std::thread responder([p = std::move(promise), round]() mutable {
+      p->set_value(round);
+      p.reset();
+    });
+    if (round % 2 == 0) {
+      while (!future->is_ready()) future->wait_for(1ms);
+      EXPECT_EQ(future->get(), round);
+    }
+    future.reset();
+    responder.join();
+    ASSERT_EQ(calls, 1);
+  }
+}
+
+}  // namespace
