@@ -1,0 +1,54 @@
+#pragma once
+// The generic data identifier extension: read calls the service's Read through the current
+// proxy and waits for the answer; cancel sends the service's Cancel and ends a waiting read.
+#include <string>
+#include <vector>
+
+#include "binding/extension_service_callback.h"
+#include "extension/request_control.h"
+#include "foundation/codec.h"
+#include "foundation/extension.h"
+
+namespace kesto::dm::extension {
+
+template <class ProxyT>
+class Data_identifier_extension : public foundation::extension::Extension_data_identifier,
+                                  public foundation::extension::Extension_service_callback<ProxyT> {
+  using Callback = foundation::extension::Extension_service_callback<ProxyT>;
+  using Interface = typename ProxyT::Interface;
+
+ public:
+  using Meta = foundation::extension::Meta;
+
+  Data_identifier_extension() noexcept = default;
+
+  void start_find_service(std::string const& instance) override { Callback::start_find_service(instance); }
+  void stop_find_service() override { Callback::stop_find_service(); }
+
+  types::UDSResponseCodeType read(Meta const& meta, std::vector<std::uint8_t>& response) override {
+    control_.begin_request();
+    auto proxy = this->current_proxy();
+    if (!proxy) return general_reject;
+    Response_guard guard(response);
+    try {
+      auto future = proxy->Read(meta);
+      proxy.reset();
+      if (!control_.wait(future, Flag_check::before_wait)) return positive;
+      auto output = future.get();
+      foundation::extension::Serialize(response).serialize(output);
+      guard.commit();
+      return positive;
+    } catch (typename Interface::UDSServiceFailed const& error) {
+      return application_error_code(error.code(0));
+    } catch (...) {
+      return general_reject;
+    }
+  }
+
+  bool cancel(Meta const& meta) override { return control_.cancel(this->current_proxy(), meta); }
+
+ private:
+  Request_control control_;
+};
+
+}  // namespace kesto::dm::extension

@@ -1,0 +1,18 @@
+#pragma once
+#include "frame/unit.h"
+
+namespace quorvel::services::diag::d_f1a2 {
+
+struct DataIdentifier_ASAMODXFileVersion
+    : kesto::dm::frame::Data_identifier<DataIdentifier_ASAMODXFileVersion,
+                                        kesto::dm::frame::Record<std::array<std::uint8_t, 6>>> {
+  static constexpr char service_name[] = "quorvel::services::diag::d_f1a2::DataIdentifier_ASAMODXFileVersion";
+};
+
+namespace proxy {
+using DataIdentifier_ASAMODXFileVersionProxy = kesto::dm::frame::Proxy<DataIdentifier_ASAMODXFileVersion>;
+}
+using DataIdentifier_ASAMODXFileVersion_extension =
+    kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_ASAMODXFileVersionProxy>;
+
+}  // namespace quorvel::services::diag::d_f1a2
