@@ -32,8 +32,8 @@
 namespace standin::log {
 namespace {
 
-constexpr std::size_t kQueue_capacity = 4096;               // messages waiting for the writer
-constexpr std::uint32_t kResend_timeout_at_exit_ms = 200;    // libdlt's flush attempts at exit
+constexpr std::size_t kQueue_capacity = 4096;              // messages waiting for the writer
+constexpr std::uint32_t kResend_timeout_at_exit_ms = 200;  // libdlt's flush attempts at exit
 
 struct Queued {
   DltLogLevelType level;
@@ -117,7 +117,6 @@ struct Dlt_process {
   std::string application_id;  // registered while `live` is not empty
   std::set<std::string> context_ids;
   std::vector<Writer*> live;
-  bool exit_handler_installed{false};
   bool exiting{false};  // set once the exit handler has run; libdlt is then left alone
 };
 
@@ -128,26 +127,29 @@ Dlt_process& process() {
 
 void stop_writers_at_exit() {
   auto& p = process();
-  std::vector<Writer*> live;
-  {
-    std::lock_guard<std::mutex> lock(p.mutex);
-    p.exiting = true;
-    live = p.live;
-  }
+  std::lock_guard<std::mutex> lock(p.mutex);
+  p.exiting = true;
   // Each writer first sends what is queued; libdlt's exit handler then flushes it to the
   // daemon within its bounded time.
-  for (auto* impl : live) impl->stop_writer();
+  for (auto* writer : p.live) writer->stop_writer();
 }
 
 DltLogLevelType dlt_level(ara::log::LogLevel level) {
   switch (level) {
-    case ara::log::LogLevel::kFatal: return DLT_LOG_FATAL;
-    case ara::log::LogLevel::kError: return DLT_LOG_ERROR;
-    case ara::log::LogLevel::kWarn: return DLT_LOG_WARN;
-    case ara::log::LogLevel::kInfo: return DLT_LOG_INFO;
-    case ara::log::LogLevel::kDebug: return DLT_LOG_DEBUG;
-    case ara::log::LogLevel::kVerbose: return DLT_LOG_VERBOSE;
-    case ara::log::LogLevel::kOff: break;
+    case ara::log::LogLevel::kFatal:
+      return DLT_LOG_FATAL;
+    case ara::log::LogLevel::kError:
+      return DLT_LOG_ERROR;
+    case ara::log::LogLevel::kWarn:
+      return DLT_LOG_WARN;
+    case ara::log::LogLevel::kInfo:
+      return DLT_LOG_INFO;
+    case ara::log::LogLevel::kDebug:
+      return DLT_LOG_DEBUG;
+    case ara::log::LogLevel::kVerbose:
+      return DLT_LOG_VERBOSE;
+    case ara::log::LogLevel::kOff:
+      break;
   }
   return DLT_LOG_OFF;
 }
@@ -156,8 +158,7 @@ DltLogLevelType dlt_level(ara::log::LogLevel level) {
 
 struct Dlt_sink::Impl : Writer {};
 
-Dlt_sink::Dlt_sink(std::string const& application_id, std::string const& context_id)
-    : impl_(std::make_unique<Impl>()) {
+Dlt_sink::Dlt_sink(std::string const& application_id, std::string const& context_id) : impl_(std::make_unique<Impl>()) {
   if (!valid_id(application_id)) {
     throw std::invalid_argument("DLT application id must be 1 to 4 printable characters: '" + application_id + "'");
   }
@@ -172,23 +173,22 @@ Dlt_sink::Dlt_sink(std::string const& application_id, std::string const& context
   bool const first = p.live.empty();
   if (!first && application_id != p.application_id) {
     throw std::invalid_argument("DLT application '" + p.application_id +
-                                "' is already registered in this process; cannot register '" + application_id +
-                                "'");
+                                "' is already registered in this process; cannot register '" + application_id + "'");
   }
   if (p.context_ids.count(context_id) != 0) {
     throw std::invalid_argument("DLT context '" + context_id + "' is already registered in this process");
   }
   if (first) {
+    // libdlt's own status messages go to standard error, never into a program's output.
+    dlt_log_init(DLT_LOG_TO_STDERR);
     if (dlt_register_app(application_id.c_str(), "platform log") < DLT_RETURN_OK) {
       dlt_free();
       throw std::runtime_error("cannot register DLT application '" + application_id + "'");
     }
     dlt_set_resend_timeout_atexit(kResend_timeout_at_exit_ms);
-    if (!p.exit_handler_installed) {
-      // Installed after libdlt's own handler (registered by its initialisation), so it runs first.
-      std::atexit(stop_writers_at_exit);
-      p.exit_handler_installed = true;
-    }
+    // Installed after each initialisation of libdlt, which installs libdlt's own exit handler,
+    // so that ours runs before it. Running it more than once does no harm.
+    std::atexit(stop_writers_at_exit);
     p.application_id = application_id;
   }
   // The level filter is ara::log's threshold; DLT is asked to pass every level it receives.

@@ -25,13 +25,20 @@ std::mutex& stderr_mutex() {
 
 std::string level_word(ara::log::LogLevel level) {
   switch (level) {
-    case ara::log::LogLevel::kOff: return "OFF";
-    case ara::log::LogLevel::kFatal: return "FATAL";
-    case ara::log::LogLevel::kError: return "ERROR";
-    case ara::log::LogLevel::kWarn: return "WARN";
-    case ara::log::LogLevel::kInfo: return "INFO";
-    case ara::log::LogLevel::kDebug: return "DEBUG";
-    case ara::log::LogLevel::kVerbose: return "VERBOSE";
+    case ara::log::LogLevel::kOff:
+      return "OFF";
+    case ara::log::LogLevel::kFatal:
+      return "FATAL";
+    case ara::log::LogLevel::kError:
+      return "ERROR";
+    case ara::log::LogLevel::kWarn:
+      return "WARN";
+    case ara::log::LogLevel::kInfo:
+      return "INFO";
+    case ara::log::LogLevel::kDebug:
+      return "DEBUG";
+    case ara::log::LogLevel::kVerbose:
+      return "VERBOSE";
   }
   return std::to_string(static_cast<unsigned>(level));
 }

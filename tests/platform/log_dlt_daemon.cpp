@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,20 +49,22 @@ std::string read_file(std::string const& path) {
   return out.str();
 }
 
-// Starts `argv` with standard output and error going to `output`; -1 on failure.
+// Starts `argv` with standard output and error going to `output`; -1 on failure. The child is
+// killed by the kernel if this thread ends first, so that a crashing test leaves no daemon behind.
 pid_t spawn(std::vector<std::string> const& argv, std::string const& output) {
   std::vector<char*> args;
   for (auto const& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  int const rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  pid_t const parent = ::getpid();
+  pid_t const pid = ::fork();
+  if (pid != 0) return pid;  // the parent, or -1 when fork failed
+  // In the child only async-signal-safe calls until exec.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
+  int const in = ::open("/dev/null", O_RDONLY);
+  int const out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) ::_exit(127);
+  ::execve(args[0], args.data(), environ);
+  ::_exit(127);
 }
 
 // True while the child runs; reaps it (and sets `pid` to -1) once it has ended.
@@ -117,7 +120,8 @@ bool free_port(Endpoint& ep) {
               ::getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len) == 0;
     if (ok) {
       ep.ipv6 = v6;
-      ep.port = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port : reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
+      ep.port =
+          ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port : reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
     }
     ::close(fd);
     if (ok) return true;

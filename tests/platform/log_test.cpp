@@ -1,6 +1,6 @@
 // ara::log front end, its sinks, the binding's process-wide logger and the DLT sink, the last
 // one end to end through a private dlt-daemon.
-#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,15 +11,12 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "ara/com/logger.h"
 #include "ara/log/logger.h"
@@ -142,19 +139,14 @@ TEST_P(Log_threshold, decides_both_the_level_check_and_the_delivery) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Log_threshold,
-    ::testing::Values(Level_case{LogLevel::kWarn, LogLevel::kFatal, true},
-                      Level_case{LogLevel::kWarn, LogLevel::kError, true},
-                      Level_case{LogLevel::kWarn, LogLevel::kWarn, true},
-                      Level_case{LogLevel::kWarn, LogLevel::kInfo, false},
-                      Level_case{LogLevel::kWarn, LogLevel::kVerbose, false},
-                      Level_case{LogLevel::kWarn, LogLevel::kOff, false},
-                      Level_case{LogLevel::kFatal, LogLevel::kFatal, true},
-                      Level_case{LogLevel::kFatal, LogLevel::kError, false},
-                      Level_case{LogLevel::kOff, LogLevel::kFatal, false},
-                      Level_case{LogLevel::kOff, LogLevel::kOff, false},
-                      Level_case{LogLevel::kVerbose, LogLevel::kVerbose, true},
-                      Level_case{LogLevel::kVerbose, LogLevel::kOff, false},
-                      Level_case{LogLevel::kVerbose, static_cast<LogLevel>(7), false}));
+    ::testing::Values(
+        Level_case{LogLevel::kWarn, LogLevel::kFatal, true}, Level_case{LogLevel::kWarn, LogLevel::kError, true},
+        Level_case{LogLevel::kWarn, LogLevel::kWarn, true}, Level_case{LogLevel::kWarn, LogLevel::kInfo, false},
+        Level_case{LogLevel::kWarn, LogLevel::kVerbose, false}, Level_case{LogLevel::kWarn, LogLevel::kOff, false},
+        Level_case{LogLevel::kFatal, LogLevel::kFatal, true}, Level_case{LogLevel::kFatal, LogLevel::kError, false},
+        Level_case{LogLevel::kOff, LogLevel::kFatal, false}, Level_case{LogLevel::kOff, LogLevel::kOff, false},
+        Level_case{LogLevel::kVerbose, LogLevel::kVerbose, true}, Level_case{LogLevel::kVerbose, LogLevel::kOff, false},
+        Level_case{LogLevel::kVerbose, static_cast<LogLevel>(7), false}));
 
 // The child process runs this test again from the start, so it sees the untouched default.
 TEST(Log_default, threshold_is_warn_in_a_fresh_process) {
@@ -327,8 +319,11 @@ TEST_F(Log, stream_sink_lines_of_concurrent_writers_never_interleave) {
 
   auto const lines = read_lines(path);
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kMessages));
-  std::regex const shape("INFO W[0-3] x{3000}");
-  for (auto const& line : lines) ASSERT_TRUE(std::regex_match(line, shape)) << line.substr(0, 80);
+  for (auto const& line : lines) {
+    bool const whole = line.size() == 8 + long_text.size() && line.compare(0, 6, "INFO W") == 0 && line[6] >= '0' &&
+                       line[6] < '0' + kThreads && line[7] == ' ' && line.compare(8, std::string::npos, long_text) == 0;
+    ASSERT_TRUE(whole) << line.substr(0, 80);
+  }
 }
 
 TEST_F(Log, stream_sink_reports_a_file_it_cannot_open) {
@@ -408,7 +403,8 @@ TEST_F(Dlt_without_daemon, rejects_identifiers_dlt_cannot_carry) {
     char const* application;
     char const* context;
   };
-  for (auto const ids : {Ids{"", "CTX"}, Ids{"APPID", "CTX"}, Ids{"AP P", "CTX"}, Ids{"APP", ""}, Ids{"APP", "CTX12"}}) {
+  for (auto const ids :
+       {Ids{"", "CTX"}, Ids{"APPID", "CTX"}, Ids{"AP P", "CTX"}, Ids{"APP", ""}, Ids{"APP", "CTX12"}}) {
     EXPECT_THROW(Dlt_sink(ids.application, ids.context), std::invalid_argument)
         << ids.application << "/" << ids.context;
   }
@@ -439,7 +435,7 @@ TEST(Dlt_exit, a_program_without_daemon_ends_promptly) {
   Scoped_env pipe_dir("DLT_PIPE_DIR", pipes.path());
   auto const start = std::chrono::steady_clock::now();
   EXPECT_EQ(standin_test::run_self({std::string(kExit_child_env) + "=buffered while no daemon runs"}, 15s), 0);
-  EXPECT_LT(elapsed_ms(start), 5000);
+  EXPECT_LT(elapsed_ms(start), 8000);  // libdlt's own limit is 10 s
 }
 
 // A record written through ara::log reaches a running dlt-daemon with the sink's application
@@ -461,8 +457,9 @@ TEST_F(Log, dlt_sink_delivers_records_to_a_running_daemon) {
     log_text(logger, LogLevel::kError, error_text.c_str());
     log_text(logger, LogLevel::kDebug, debug_text.c_str());
     log_text(logger, LogLevel::kFatal, std::string(3000, 'L').c_str());  // longer than a DLT message
-    EXPECT_TRUE(daemon->wait_for_received(debug_text, 4s))
-        << "received:\n" << daemon->received() << "\ndaemon:\n" << daemon->daemon_log();
+    EXPECT_TRUE(daemon->wait_for_received(debug_text, 4s)) << "received:\n"
+                                                           << daemon->received() << "\ndaemon:\n"
+                                                           << daemon->daemon_log();
   }  // the DLT sink is removed here, before the daemon stops
 
   std::istringstream received(daemon->received());
@@ -483,8 +480,8 @@ TEST_F(Log, dlt_sink_delivers_records_to_a_running_daemon) {
   // (see exit_child above); it finds the daemon through the DLT_PIPE_DIR set above.
   std::string const exit_text = "written just before exit " + tag;
   auto const start = std::chrono::steady_clock::now();
-  EXPECT_EQ(standin_test::run_self({std::string(kExit_child_env) + "=" + exit_text}, 6s), 0);
-  EXPECT_LT(elapsed_ms(start), 5000);
+  EXPECT_EQ(standin_test::run_self({std::string(kExit_child_env) + "=" + exit_text}, 9s), 0);
+  EXPECT_LT(elapsed_ms(start), 8000);
   EXPECT_TRUE(daemon->wait_for_received(exit_text, 3s)) << daemon->received();
 }
 
