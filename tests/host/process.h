@@ -1,0 +1,23 @@
+#pragma once
+// Runs a program as a child process with bounded time, feeding its standard input and
+// collecting its standard output and standard error.
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace diag_host_test {
+
+struct Process_result {
+  bool timed_out{false};  // the child was killed at the deadline
+  int exit_status{-1};    // exit code, or 128 + signal number
+  std::string out;
+  std::string err;
+};
+
+Process_result run_process(std::vector<std::string> const& argv, std::string const& input = {},
+                           std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// Splits text into lines (without the newline characters).
+std::vector<std::string> lines_of(std::string const& text);
+
+}  // namespace diag_host_test

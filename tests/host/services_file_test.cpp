@@ -1,0 +1,125 @@
+#include "host/services_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace diag_host {
+namespace {
+
+TEST(Services_file, parses_services_methods_and_defaults) {
+  auto const services = parse_services(R"({"services": {
+      "a::Svc": {"instance": "7", "methods": {
+          "Read": {"code": 0, "payload": "00 00 00 11 57"},
+          "Start": {"code": 2, "payload": "22 31 33", "delay_ms": 5},
+          "Stop": {"silent": true},
+          "Cancel": {"drop": true},
+          "RequestResults": {}}},
+      "b::Other": {}}})",
+                                       "test.json");
+  ASSERT_EQ(services.size(), 2u);
+  auto const& a = services[0];
+  EXPECT_EQ(a.name, "a::Svc");
+  EXPECT_EQ(a.instance, "7");
+  ASSERT_EQ(a.methods.size(), 5u);
+  auto method = [&a](std::string const& name) -> Method_script const& {
+    for (auto const& m : a.methods) {
+      if (m.name == name) return m;
+    }
+    throw std::runtime_error("no method " + name);
+  };
+  EXPECT_EQ(method("Read").code, 0);
+  EXPECT_EQ(method("Read").payload, (std::vector<std::uint8_t>{0, 0, 0, 0x11, 0x57}));
+  EXPECT_EQ(method("Read").mode, Method_script::Mode::answer);
+  EXPECT_EQ(method("Start").code, 2);
+  EXPECT_EQ(method("Start").payload, (std::vector<std::uint8_t>{0x22, 0x31, 0x33}));
+  EXPECT_EQ(method("Start").delay, std::chrono::milliseconds(5));
+  EXPECT_EQ(method("Stop").mode, Method_script::Mode::silent);
+  EXPECT_EQ(method("Cancel").mode, Method_script::Mode::drop);
+  EXPECT_EQ(method("RequestResults").code, 0);
+  EXPECT_TRUE(method("RequestResults").payload.empty());
+  EXPECT_EQ(method("RequestResults").delay, std::chrono::milliseconds(0));
+
+  EXPECT_EQ(services[1].name, "b::Other");
+  EXPECT_EQ(services[1].instance, "1");
+  EXPECT_TRUE(services[1].methods.empty());
+}
+
+TEST(Services_file, empty_service_list_offers_nothing) {
+  EXPECT_TRUE(parse_services(R"({"services": {}})", "x").empty());
+}
+
+struct Bad_case {
+  char const* json;
+  char const* message_part;
+};
+
+TEST(Services_file, rejects_bad_content_naming_file_place_and_problem) {
+  Bad_case const cases[] = {
+      {"", "invalid JSON"},
+      {"{\"services\": {}", "invalid JSON"},
+      {"[]", "top level: must be an object, not an array"},
+      {"{}", "top level: missing key \"services\""},
+      {R"({"services": {}, "extra": 1})", "top level: unknown key \"extra\""},
+      {R"({"services": []})", "services: must be an object, not an array"},
+      {R"({"services": {"": {}}})", "the service name must not be empty"},
+      {R"({"services": {"S": 3}})", "services[\"S\"]: must be an object, not an integer"},
+      {R"({"services": {"S": {"instanse": "1"}}})", "services[\"S\"]: unknown key \"instanse\""},
+      {R"({"services": {"S": {"instance": 1}}})", "services[\"S\"].instance: must be a string, not an integer"},
+      {R"({"services": {"S": {"instance": ""}}})", "services[\"S\"].instance: must not be empty"},
+      {R"({"services": {"S": {"methods": []}}})", "services[\"S\"].methods: must be an object"},
+      {R"({"services": {"S": {"methods": {"read": {}}}}})", "unknown method \"read\""},
+      {R"({"services": {"S": {"methods": {"Read": 0}}}})", "services[\"S\"].methods.Read: must be an object"},
+      {R"({"services": {"S": {"methods": {"Read": {"cod": 0}}}}})", "methods.Read: unknown key \"cod\""},
+      {R"({"services": {"S": {"methods": {"Read": {"code": 256}}}}})", "methods.Read.code: must be an integer from 0 to 255, not 256"},
+      {R"({"services": {"S": {"methods": {"Read": {"code": -1}}}}})", "methods.Read.code: must be an integer from 0 to 255, not -1"},
+      {R"({"services": {"S": {"methods": {"Read": {"code": 1.5}}}}})", "methods.Read.code: must be an integer from 0 to 255, not a number with a fraction"},
+      {R"({"services": {"S": {"methods": {"Read": {"code": "0"}}}}})", "methods.Read.code: must be an integer from 0 to 255, not a string"},
+      {R"({"services": {"S": {"methods": {"Read": {"code": 18446744073709551615}}}}})", "methods.Read.code: must be an integer from 0 to 255"},
+      {R"({"services": {"S": {"methods": {"Read": {"payload": "0G"}}}}})", "methods.Read.payload: not hex bytes: 'G'"},
+      {R"({"services": {"S": {"methods": {"Read": {"payload": "123"}}}}})", "methods.Read.payload: not hex bytes: odd number"},
+      {R"({"services": {"S": {"methods": {"Read": {"payload": [1]}}}}})", "methods.Read.payload: must be a string"},
+      {R"({"services": {"S": {"methods": {"Read": {"delay_ms": -5}}}}})", "methods.Read.delay_ms: must be a whole number of milliseconds from 0 to 86400000, not -5"},
+      {R"({"services": {"S": {"methods": {"Read": {"delay_ms": 86400001}}}}})", "methods.Read.delay_ms: must be a whole number"},
+      {R"({"services": {"S": {"methods": {"Read": {"silent": "yes"}}}}})", "methods.Read.silent: must be true or false, not a string"},
+      {R"({"services": {"S": {"methods": {"Read": {"drop": 1}}}}})", "methods.Read.drop: must be true or false"},
+      {R"({"services": {"S": {"methods": {"Read": {"silent": true, "drop": true}}}}})", "\"silent\" and \"drop\" cannot both be true"},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.json);
+    try {
+      parse_services(c.json, "bad.json");
+      ADD_FAILURE() << "accepted";
+    } catch (Services_error const& e) {
+      std::string const message = e.what();
+      EXPECT_EQ(message.rfind("bad.json: ", 0), 0u) << message;
+      EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(Services_file, missing_file_is_named_in_the_error) {
+  std::string const path = "/nonexistent-dir/services.json";
+  try {
+    load_services_file(path);
+    ADD_FAILURE() << "accepted";
+  } catch (Services_error const& e) {
+    EXPECT_NE(std::string(e.what()).find(path + ": cannot open the services file"), std::string::npos) << e.what();
+  }
+}
+
+TEST(Services_file, shipped_default_file_is_valid_and_offers_the_first_units) {
+  auto const services = load_services_file(DIAG_HOST_DEFAULT_SERVICES);
+  bool did_0102 = false;
+  bool rid_0366 = false;
+  for (auto const& s : services) {
+    did_0102 = did_0102 || s.name == "quorvel::services::diag::d_0102::DataIdentifier_BasicSettingsStatus";
+    rid_0366 = rid_0366 || s.name == "quorvel::services::diag::r_0366::RoutineService_ResetOfAllAdaptions";
+  }
+  EXPECT_TRUE(did_0102);
+  EXPECT_TRUE(rid_0366);
+}
+
+}  // namespace
+}  // namespace diag_host
