@@ -9,9 +9,11 @@ struct DataIdentifier_BasicSettingsStatus
 };
 
 namespace proxy {
-using DataIdentifier_BasicSettingsStatusProxy = kesto::dm::frame::Proxy<DataIdentifier_BasicSettingsStatus>;
-}
-using DataIdentifier_BasicSettingsStatus_extension =
-    kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_BasicSettingsStatusProxy>;
+struct DataIdentifier_BasicSettingsStatusProxy final : kesto::dm::frame::Proxy<DataIdentifier_BasicSettingsStatus> {
+  using Proxy::Proxy;
+};
+}  // namespace proxy
+class DataIdentifier_BasicSettingsStatus_extension final
+    : public kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_BasicSettingsStatusProxy> {};
 
 }  // namespace quorvel::services::diag::d_0102

@@ -11,9 +11,11 @@ struct RoutineService_ResetOfAllAdaptions
 };
 
 namespace proxy {
-using RoutineService_ResetOfAllAdaptionsProxy = kesto::dm::frame::Proxy<RoutineService_ResetOfAllAdaptions>;
-}
-using RoutineService_ResetOfAllAdaptions_extension =
-    kesto::dm::frame::Routine_extension<proxy::RoutineService_ResetOfAllAdaptionsProxy>;
+struct RoutineService_ResetOfAllAdaptionsProxy final : kesto::dm::frame::Proxy<RoutineService_ResetOfAllAdaptions> {
+  using Proxy::Proxy;
+};
+}  // namespace proxy
+class RoutineService_ResetOfAllAdaptions_extension final
+    : public kesto::dm::frame::Routine_extension<proxy::RoutineService_ResetOfAllAdaptionsProxy> {};
 
 }  // namespace quorvel::services::diag::r_0366

@@ -13,10 +13,13 @@ struct DataIdentifier_QuorvelGARDILIdentificationString
 };
 
 namespace proxy {
-using DataIdentifier_QuorvelGARDILIdentificationStringProxy =
-    kesto::dm::frame::Proxy<DataIdentifier_QuorvelGARDILIdentificationString>;
-}
-using DataIdentifier_QuorvelGARDILIdentificationString_extension =
-    kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_QuorvelGARDILIdentificationStringProxy>;
+struct DataIdentifier_QuorvelGARDILIdentificationStringProxy final
+    : kesto::dm::frame::Proxy<DataIdentifier_QuorvelGARDILIdentificationString> {
+  using Proxy::Proxy;
+};
+}  // namespace proxy
+class DataIdentifier_QuorvelGARDILIdentificationString_extension final
+    : public kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_QuorvelGARDILIdentificationStringProxy> {
+};
 
 }  // namespace quorvel::services::diag::d_f17c

@@ -10,9 +10,12 @@ struct DataIdentifier_QuorvelSparePartNumber
 };
 
 namespace proxy {
-using DataIdentifier_QuorvelSparePartNumberProxy = kesto::dm::frame::Proxy<DataIdentifier_QuorvelSparePartNumber>;
-}
-using DataIdentifier_QuorvelSparePartNumber_extension =
-    kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_QuorvelSparePartNumberProxy>;
+struct DataIdentifier_QuorvelSparePartNumberProxy final
+    : kesto::dm::frame::Proxy<DataIdentifier_QuorvelSparePartNumber> {
+  using Proxy::Proxy;
+};
+}  // namespace proxy
+class DataIdentifier_QuorvelSparePartNumber_extension final
+    : public kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_QuorvelSparePartNumberProxy> {};
 
 }  // namespace quorvel::services::diag::d_f187

@@ -11,10 +11,13 @@ struct DataIdentifier_QuorvelApplicationSoftwareVersionNumber
 };
 
 namespace proxy {
-using DataIdentifier_QuorvelApplicationSoftwareVersionNumberProxy =
-    kesto::dm::frame::Proxy<DataIdentifier_QuorvelApplicationSoftwareVersionNumber>;
-}
-using DataIdentifier_QuorvelApplicationSoftwareVersionNumber_extension =
-    kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_QuorvelApplicationSoftwareVersionNumberProxy>;
+struct DataIdentifier_QuorvelApplicationSoftwareVersionNumberProxy final
+    : kesto::dm::frame::Proxy<DataIdentifier_QuorvelApplicationSoftwareVersionNumber> {
+  using Proxy::Proxy;
+};
+}  // namespace proxy
+class DataIdentifier_QuorvelApplicationSoftwareVersionNumber_extension final
+    : public kesto::dm::frame::Data_identifier_extension<
+          proxy::DataIdentifier_QuorvelApplicationSoftwareVersionNumberProxy> {};
 
 }  // namespace quorvel::services::diag::d_f189

@@ -10,10 +10,12 @@ struct DataIdentifier_VehicleIdentificationNumber
 };
 
 namespace proxy {
-using DataIdentifier_VehicleIdentificationNumberProxy =
-    kesto::dm::frame::Proxy<DataIdentifier_VehicleIdentificationNumber>;
-}
-using DataIdentifier_VehicleIdentificationNumber_extension =
-    kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_VehicleIdentificationNumberProxy>;
+struct DataIdentifier_VehicleIdentificationNumberProxy final
+    : kesto::dm::frame::Proxy<DataIdentifier_VehicleIdentificationNumber> {
+  using Proxy::Proxy;
+};
+}  // namespace proxy
+class DataIdentifier_VehicleIdentificationNumber_extension final
+    : public kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_VehicleIdentificationNumberProxy> {};
 
 }  // namespace quorvel::services::diag::d_f190

@@ -11,10 +11,13 @@ struct DataIdentifier_SystemSupplierECUSoftwareVersionNumber
 };
 
 namespace proxy {
-using DataIdentifier_SystemSupplierECUSoftwareVersionNumberProxy =
-    kesto::dm::frame::Proxy<DataIdentifier_SystemSupplierECUSoftwareVersionNumber>;
-}
-using DataIdentifier_SystemSupplierECUSoftwareVersionNumber_extension =
-    kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_SystemSupplierECUSoftwareVersionNumberProxy>;
+struct DataIdentifier_SystemSupplierECUSoftwareVersionNumberProxy final
+    : kesto::dm::frame::Proxy<DataIdentifier_SystemSupplierECUSoftwareVersionNumber> {
+  using Proxy::Proxy;
+};
+}  // namespace proxy
+class DataIdentifier_SystemSupplierECUSoftwareVersionNumber_extension final
+    : public kesto::dm::frame::Data_identifier_extension<
+          proxy::DataIdentifier_SystemSupplierECUSoftwareVersionNumberProxy> {};
 
 }  // namespace quorvel::services::diag::d_f195

@@ -11,10 +11,12 @@ struct DataIdentifier_QuorvelSystemNameOrEngineType
 };
 
 namespace proxy {
-using DataIdentifier_QuorvelSystemNameOrEngineTypeProxy =
-    kesto::dm::frame::Proxy<DataIdentifier_QuorvelSystemNameOrEngineType>;
-}
-using DataIdentifier_QuorvelSystemNameOrEngineType_extension =
-    kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_QuorvelSystemNameOrEngineTypeProxy>;
+struct DataIdentifier_QuorvelSystemNameOrEngineTypeProxy final
+    : kesto::dm::frame::Proxy<DataIdentifier_QuorvelSystemNameOrEngineType> {
+  using Proxy::Proxy;
+};
+}  // namespace proxy
+class DataIdentifier_QuorvelSystemNameOrEngineType_extension final
+    : public kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_QuorvelSystemNameOrEngineTypeProxy> {};
 
 }  // namespace quorvel::services::diag::d_f197

@@ -10,9 +10,11 @@ struct DataIdentifier_ASAMODXFileIdentifier
 };
 
 namespace proxy {
-using DataIdentifier_ASAMODXFileIdentifierProxy = kesto::dm::frame::Proxy<DataIdentifier_ASAMODXFileIdentifier>;
-}
-using DataIdentifier_ASAMODXFileIdentifier_extension =
-    kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_ASAMODXFileIdentifierProxy>;
+struct DataIdentifier_ASAMODXFileIdentifierProxy final : kesto::dm::frame::Proxy<DataIdentifier_ASAMODXFileIdentifier> {
+  using Proxy::Proxy;
+};
+}  // namespace proxy
+class DataIdentifier_ASAMODXFileIdentifier_extension final
+    : public kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_ASAMODXFileIdentifierProxy> {};
 
 }  // namespace quorvel::services::diag::d_f19e

@@ -10,9 +10,11 @@ struct DataIdentifier_ASAMODXFileVersion
 };
 
 namespace proxy {
-using DataIdentifier_ASAMODXFileVersionProxy = kesto::dm::frame::Proxy<DataIdentifier_ASAMODXFileVersion>;
-}
-using DataIdentifier_ASAMODXFileVersion_extension =
-    kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_ASAMODXFileVersionProxy>;
+struct DataIdentifier_ASAMODXFileVersionProxy final : kesto::dm::frame::Proxy<DataIdentifier_ASAMODXFileVersion> {
+  using Proxy::Proxy;
+};
+}  // namespace proxy
+class DataIdentifier_ASAMODXFileVersion_extension final
+    : public kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_ASAMODXFileVersionProxy> {};
 
 }  // namespace quorvel::services::diag::d_f1a2

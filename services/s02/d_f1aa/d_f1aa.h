@@ -10,9 +10,12 @@ struct DataIdentifier_QuorvelWorkshopSystemName
 };
 
 namespace proxy {
-using DataIdentifier_QuorvelWorkshopSystemNameProxy = kesto::dm::frame::Proxy<DataIdentifier_QuorvelWorkshopSystemName>;
-}
-using DataIdentifier_QuorvelWorkshopSystemName_extension =
-    kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_QuorvelWorkshopSystemNameProxy>;
+struct DataIdentifier_QuorvelWorkshopSystemNameProxy final
+    : kesto::dm::frame::Proxy<DataIdentifier_QuorvelWorkshopSystemName> {
+  using Proxy::Proxy;
+};
+}  // namespace proxy
+class DataIdentifier_QuorvelWorkshopSystemName_extension final
+    : public kesto::dm::frame::Data_identifier_extension<proxy::DataIdentifier_QuorvelWorkshopSystemNameProxy> {};
 
 }  // namespace quorvel::services::diag::d_f1aa
