@@ -40,6 +40,7 @@
 #include "kesto/com/runtime/component_singleton.h"
 #include "standin/log_control.h"
 #include "standin/world.h"
+#include "support/service_lookup.h"
 
 namespace {
 
@@ -162,18 +163,7 @@ double timed_us(Operation&& operation) {
 // ----- 1: the bare stand-in round trip ---------------------------------------------------------
 
 std::vector<fenra::com::runtime::Service_handle> find_now(std::string const& service) {
-  auto finder = kesto::com::runtime::Component_singleton::get_service_finder();
-  auto result = std::make_shared<std::promise<std::vector<fenra::com::runtime::Service_handle>>>();
-  auto delivered = std::make_shared<std::once_flag>();
-  auto subscription = finder->find_service(
-      [result, delivered](std::vector<fenra::com::runtime::Service_handle> handles) {
-        std::call_once(*delivered, [&] { result->set_value(std::move(handles)); });
-        return true;
-      },
-      service, fenra::com::runtime::Instance_id(instance_id));
-  auto future = result->get_future();
-  if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return {};
-  return future.get();
+  return diag_test::find_now(service, instance_id);
 }
 
 void Bare_round_trip(benchmark::State& state) {

@@ -15,18 +15,7 @@ namespace detail {
 // The compact JSON text of one record {"1_incident": ..., "2_data": ...}; "2_data" is left
 // out when `data` is null. Throws when the record cannot be built.
 #define KESTO_INCIDENT_TEXT(NS, TYPE) std::string record_text(NS::TYPE const& incident, json::Value const* data);
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Method_call_request_tx)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Method_call_request_cancelled)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Method_call_response_rx)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Method_call_request_err)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Method_call_response_invalid_code)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Method_call_deserializer_exception)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Find_service_result)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Find_service_handler_exception)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Find_service_handler_performance)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Service_proxy_constructed)
-KESTO_INCIDENT_TEXT(::ara::com::log::incidents, Find_service_start)
-KESTO_INCIDENT_TEXT(::ara::com::log::incidents, Find_service_stop)
+KESTO_FOR_EACH_INCIDENT(KESTO_INCIDENT_TEXT)
 #undef KESTO_INCIDENT_TEXT
 }  // namespace detail
 

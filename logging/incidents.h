@@ -95,3 +95,19 @@ struct Find_service_stop {
 };
 
 }  // namespace ara::com::log::incidents
+
+// Every incident type, as X(namespace, type) with the namespace as seen from kesto::com: one
+// list for every place that needs an operation per incident.
+#define KESTO_FOR_EACH_INCIDENT(X)                                   \
+  X(cpp_binding::log::incidents, Method_call_request_tx)             \
+  X(cpp_binding::log::incidents, Method_call_request_cancelled)      \
+  X(cpp_binding::log::incidents, Method_call_response_rx)            \
+  X(cpp_binding::log::incidents, Method_call_request_err)            \
+  X(cpp_binding::log::incidents, Method_call_response_invalid_code)  \
+  X(cpp_binding::log::incidents, Method_call_deserializer_exception) \
+  X(cpp_binding::log::incidents, Find_service_result)                \
+  X(cpp_binding::log::incidents, Find_service_handler_exception)     \
+  X(cpp_binding::log::incidents, Find_service_handler_performance)   \
+  X(cpp_binding::log::incidents, Service_proxy_constructed)          \
+  X(::ara::com::log::incidents, Find_service_start)                  \
+  X(::ara::com::log::incidents, Find_service_stop)

@@ -2,11 +2,10 @@
 // This is the only place where the log data meets the JSON library: the templates in the
 // headers hand over light json::Value trees, which are converted and dumped here.
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
-
-#include <nlohmann/json.hpp>
 
 #include "logging/dlt_target.h"
 #include "logging/incidents.h"
@@ -220,22 +219,9 @@ std::string text_of(Incident const& incident, json::Value const* data) {
 
 }  // namespace
 
-#define KESTO_INCIDENT_TEXT(NS, TYPE)                                             \
-  std::string record_text(NS::TYPE const& incident, json::Value const* data) { \
-    return text_of(incident, data);                                               \
-  }
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Method_call_request_tx)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Method_call_request_cancelled)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Method_call_response_rx)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Method_call_request_err)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Method_call_response_invalid_code)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Method_call_deserializer_exception)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Find_service_result)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Find_service_handler_exception)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Find_service_handler_performance)
-KESTO_INCIDENT_TEXT(cpp_binding::log::incidents, Service_proxy_constructed)
-KESTO_INCIDENT_TEXT(::ara::com::log::incidents, Find_service_start)
-KESTO_INCIDENT_TEXT(::ara::com::log::incidents, Find_service_stop)
+#define KESTO_INCIDENT_TEXT(NS, TYPE) \
+  std::string record_text(NS::TYPE const& incident, json::Value const* data) { return text_of(incident, data); }
+KESTO_FOR_EACH_INCIDENT(KESTO_INCIDENT_TEXT)
 #undef KESTO_INCIDENT_TEXT
 
 }  // namespace kesto::com::log::target::detail

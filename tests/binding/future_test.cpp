@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/watchdog.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,37 +26,9 @@ using namespace std::chrono_literals;
 
 constexpr auto kLimit = 10s;
 
-// Ends the program when one test runs far too long, so that a deadlock fails the run
-// instead of hanging it.
-class Watchdog {
- public:
-  Watchdog()
-      : thread_([this] {
-          std::unique_lock<std::mutex> lock(mutex_);
-          if (!wake_.wait_for(lock, 60s, [this] { return done_; })) {
-            std::fprintf(stderr, "future test still running after 60 s: deadlock\n");
-            std::abort();
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool done_{false};
-  std::thread thread_;
-};
-
 class FutureTest : public ::testing::Test {
  private:
-  Watchdog watchdog_;
+  diag_test::Watchdog watchdog_{"future test"};
 };
 
 // Runs a step on a thread of its own and reports whether it finished within the limit. A

@@ -14,6 +14,7 @@
 #include "fenra/com/runtime/ids.h"
 #include "kesto/com/runtime/component_singleton.h"
 #include "standin/log_control.h"
+#include "support/service_lookup.h"
 #include "standin/world.h"
 
 namespace diag_test {
@@ -44,23 +45,6 @@ class World_test : public ::testing::Test {
   standin::World& world = standin::World::instance();
   mutable standin::log::Scoped_capture capture{ara::log::LogLevel::kVerbose};
 };
-
-// The handles the finder reports right now for a service name and instance.
-inline std::vector<fenra::com::runtime::Service_handle> find_now(std::string const& service,
-                                                                std::string const& instance) {
-  auto finder = kesto::com::runtime::Component_singleton::get_service_finder();
-  auto result = std::make_shared<std::promise<std::vector<fenra::com::runtime::Service_handle>>>();
-  auto delivered = std::make_shared<std::once_flag>();
-  auto subscription = finder->find_service(
-      [result, delivered](std::vector<fenra::com::runtime::Service_handle> handles) {
-        std::call_once(*delivered, [&] { result->set_value(std::move(handles)); });
-        return true;
-      },
-      service, fenra::com::runtime::Instance_id(instance));
-  auto future = result->get_future();
-  if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return {};
-  return future.get();
-}
 
 // Runs `work` on another thread and fails (instead of hanging) when it takes too long.
 template <class F>
