@@ -148,24 +148,24 @@ TEST_F(Discovery, RestartDrainsTheEarlierDiscoveryFirst) {
 
 // Reports keep arriving while extensions are restarted and destroyed; nothing may run on a
 // destroyed extension (AddressSanitizer and ThreadSanitizer watch this test). A stop lets the
-// reports that arrive while it waits run too, so the service flaps at a pace the strand can
-// drain rather than without pause.
+// reports that arrive while it waits run too, so the service flaps a bounded number of times,
+// with pauses, rather than faster than a slow (sanitized) strand can drain.
 TEST_F(Discovery, DestructionWithReportsInFlightIsSafe) {
-  std::atomic<bool> done{false};
+  std::atomic<bool> churning{true};
   std::thread churn([&] {
-    while (!done.load()) {
+    for (int cycle = 0; cycle < 150; ++cycle) {
       world.offer(service, "1");
       world.withdraw(service, "1");
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    churning = false;
   });
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 40 || churning.load(); ++round) {
     auto extension = std::make_unique<Extension<DataIdentifier_Discovery>>();
     extension->start_find_service("1");
     if (round % 2) extension->start_find_service("1");
     if (round % 3) extension->stop_find_service();
   }
-  done = true;
   churn.join();
   settle();
   EXPECT_EQ(world.live_ports(), 0u);
