@@ -94,8 +94,7 @@ class Extension_service_callback {
     {
       std::shared_ptr<ProxyT> previous;
       std::lock_guard<std::mutex> lock(proxy_mutex_);
-      previous = std::move(proxy_);
-      proxy_.reset();
+      previous = std::move(proxy_);  // leaves proxy_ empty; released after the lock
     }
     if (handles.empty()) return;
     try {
