@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/extension_service_callback.h"
+#include "extension/extension_base.h"
 #include "extension/request_control.h"
 #include "foundation/codec.h"
 #include "foundation/extension.h"
@@ -12,18 +12,13 @@
 namespace kesto::dm::extension {
 
 template <class ProxyT>
-class Data_identifier_extension : public foundation::extension::Extension_data_identifier,
-                                  public foundation::extension::Extension_service_callback<ProxyT> {
-  using Callback = foundation::extension::Extension_service_callback<ProxyT>;
-  using Interface = typename ProxyT::Interface;
+class Data_identifier_extension : public Extension_base<foundation::extension::Extension_data_identifier, ProxyT> {
+  using Base = Extension_base<foundation::extension::Extension_data_identifier, ProxyT>;
+  using Base::control_;
+  using typename Base::Interface;
 
  public:
-  using Meta = foundation::extension::Meta;
-
-  Data_identifier_extension() noexcept = default;
-
-  void start_find_service(std::string const& instance) override { Callback::start_find_service(instance); }
-  void stop_find_service() override { Callback::stop_find_service(); }
+  using typename Base::Meta;
 
   types::UDSResponseCodeType read(Meta const& meta, std::vector<std::uint8_t>& response) override {
     control_.begin_request();
@@ -44,11 +39,6 @@ class Data_identifier_extension : public foundation::extension::Extension_data_i
       return general_reject;
     }
   }
-
-  bool cancel(Meta const& meta) override { return control_.cancel(this->current_proxy(), meta); }
-
- private:
-  Request_control control_;
 };
 
 }  // namespace kesto::dm::extension

@@ -34,8 +34,7 @@ enum class Flag_check : std::uint8_t { before_wait, after_wait };
 // failed operation hands back the buffer exactly as the caller passed it.
 class Response_guard {
  public:
-  explicit Response_guard(std::vector<std::uint8_t>& response) noexcept
-      : response_(response), size_(response.size()) {}
+  explicit Response_guard(std::vector<std::uint8_t>& response) noexcept : response_(response), size_(response.size()) {}
   Response_guard(Response_guard const&) = delete;
   Response_guard& operator=(Response_guard const&) = delete;
   ~Response_guard() {

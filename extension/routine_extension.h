@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "binding/extension_service_callback.h"
+#include "extension/extension_base.h"
 #include "extension/request_control.h"
 #include "foundation/codec.h"
 #include "foundation/extension.h"
@@ -70,33 +70,26 @@ struct Signature_traits<R(Meta const&, Inputs...)> {
 }  // namespace detail
 
 template <class ProxyT>
-class Routine_extension : public foundation::extension::Extension_routine_control,
-                          public foundation::extension::Extension_service_callback<ProxyT> {
-  using Callback = foundation::extension::Extension_service_callback<ProxyT>;
-  using Interface = typename ProxyT::Interface;
+class Routine_extension : public Extension_base<foundation::extension::Extension_routine_control, ProxyT> {
+  using Base = Extension_base<foundation::extension::Extension_routine_control, ProxyT>;
+  using Base::control_;
+  using typename Base::Interface;
 
  public:
-  using Meta = foundation::extension::Meta;
+  using typename Base::Meta;
   using Bytes = std::vector<std::uint8_t>;
 
-  Routine_extension() noexcept = default;
-
-  void start_find_service(std::string const& instance) override { Callback::start_find_service(instance); }
-  void stop_find_service() override { Callback::stop_find_service(); }
-
   types::UDSResponseCodeType start(Bytes& request, Meta const& meta, Bytes& response) override {
-    return run<typename Interface::Start>(
-        request, meta, response, Flag_check::before_wait,
-        [](ProxyT const& proxy, auto&&... args) { return proxy.Start(args...); });
+    return run<typename Interface::Start>(request, meta, response, Flag_check::before_wait,
+                                          [](ProxyT const& proxy, auto&&... args) { return proxy.Start(args...); });
   }
 
   types::UDSResponseCodeType stop(Bytes& request, Meta const& meta, Bytes& response) override {
     if constexpr (Interface::has_stop) {
-      return run<typename Interface::Stop>(
-          request, meta, response, Flag_check::after_wait,
-          [](ProxyT const& proxy, auto&&... args) { return proxy.Stop(args...); });
+      return run<typename Interface::Stop>(request, meta, response, Flag_check::after_wait,
+                                           [](ProxyT const& proxy, auto&&... args) { return proxy.Stop(args...); });
     } else {
-      return Extension_routine_control::stop(request, meta, response);
+      return foundation::extension::Extension_routine_control::stop(request, meta, response);
     }
   }
 
@@ -106,18 +99,15 @@ class Routine_extension : public foundation::extension::Extension_routine_contro
           request, meta, response, Flag_check::before_wait,
           [](ProxyT const& proxy, auto&&... args) { return proxy.RequestResults(args...); });
     } else {
-      return Extension_routine_control::request_results(request, meta, response);
+      return foundation::extension::Extension_routine_control::request_results(request, meta, response);
     }
   }
-
-  bool cancel(Meta const& meta) override { return control_.cancel(this->current_proxy(), meta); }
 
  private:
   // One request operation: read the method's arguments from a copy of the option bytes, call
   // the method, wait, and append the result record if the method has one.
   template <class M, class Call>
-  types::UDSResponseCodeType run(Bytes const& request, Meta const& meta, Bytes& response, Flag_check check,
-                                 Call call) {
+  types::UDSResponseCodeType run(Bytes const& request, Meta const& meta, Bytes& response, Flag_check check, Call call) {
     using Traits = detail::Signature_traits<typename M::Signature>;
     control_.begin_request();
     auto proxy = this->current_proxy();
@@ -149,8 +139,6 @@ class Routine_extension : public foundation::extension::Extension_routine_contro
       return general_reject;
     }
   }
-
-  Request_control control_;
 };
 
 }  // namespace kesto::dm::extension
