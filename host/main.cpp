@@ -362,6 +362,9 @@ int run(Options const& options) {
     }
   }
 
+  // Let the answers still on their way (a Cancel sent on a timeout, say) arrive and show on the
+  // wire before the extensions go.
+  world.wait_idle(settle_timeout);
   extensions.stop_and_destroy();
   world.set_wire_observer({});
   offered.clear();
