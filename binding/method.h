@@ -26,12 +26,13 @@ using Meta = std::map<std::string, std::string>;
 namespace detail {
 
 // What the request record logs in place of an input marked sensitive: its type word and size.
+// Built whatever the level, so it never copies the input's values.
 template <class T>
 json::serialization::detail::Redacted redacted(T const& input) {
   if constexpr (std::is_integral_v<T>) {
-    return {json::serialization::detail::typed(input).word, sizeof(T)};
+    return {json::serialization::detail::type_word(input), sizeof(T)};
   } else {
-    return {json::serialization::detail::typed(input).word, input.size()};
+    return {json::serialization::detail::type_word(input), input.size()};
   }
 }
 
@@ -93,8 +94,8 @@ class Method_impl<M, false, R(Meta const&, Inputs...)> : Method_impl_base {
     (serializer.serialize(inputs), ...);
     fenra::com::runtime::Serialized_payload request{0, buffer, buffer->data(), buffer->data() + buffer->size()};
 
-    Rport::Call_future call = port.call_method(
-        M::index, std::move(request), Response_callback<M, R>(logger, promise, info));
+    Rport::Call_future call =
+        port.call_method(M::index, std::move(request), Response_callback<M, R>(logger, promise, info));
     this->add_cleanup(promise, std::move(call), log::incidents::Method_call_request_cancelled{info, M::index});
     return future;
   }

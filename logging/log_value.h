@@ -51,6 +51,16 @@ struct Redacted {
   std::size_t size;
 };
 
+// The type word of an input, without building its JSON value.
+inline char const* type_word(std::uint8_t) { return "uint8"; }
+inline char const* type_word(std::uint16_t) { return "uint16"; }
+inline char const* type_word(std::uint32_t) { return "uint32"; }
+template <std::size_t N>
+char const* type_word(std::array<std::uint8_t, N> const&) {
+  return "array";
+}
+inline char const* type_word(std::vector<std::uint8_t> const&) { return "vector"; }
+
 inline Typed_value typed(std::map<std::string, std::string> const& map) {
   Value object = Value::object();
   for (auto const& [key, value] : map) object.set(key, Value::string(value));
@@ -61,14 +71,16 @@ inline Typed_value typed(char const* text) {
   if (text == nullptr) throw std::invalid_argument("null text argument");
   return {"string", Value::string(text)};
 }
-inline Typed_value typed(std::uint8_t n) { return {"uint8", Value::number(n)}; }
-inline Typed_value typed(std::uint16_t n) { return {"uint16", Value::number(n)}; }
-inline Typed_value typed(std::uint32_t n) { return {"uint32", Value::number(n)}; }
+inline Typed_value typed(std::uint8_t n) { return {type_word(n), Value::number(n)}; }
+inline Typed_value typed(std::uint16_t n) { return {type_word(n), Value::number(n)}; }
+inline Typed_value typed(std::uint32_t n) { return {type_word(n), Value::number(n)}; }
 template <std::size_t N>
 Typed_value typed(std::array<std::uint8_t, N> const& bytes) {
-  return {"array", Value::byte_array(bytes)};
+  return {type_word(bytes), Value::byte_array(bytes)};
 }
-inline Typed_value typed(std::vector<std::uint8_t> const& bytes) { return {"vector", Value::byte_array(bytes)}; }
+inline Typed_value typed(std::vector<std::uint8_t> const& bytes) {
+  return {type_word(bytes), Value::byte_array(bytes)};
+}
 inline Typed_value typed(Redacted const& redacted) {
   return {redacted.word, Value::string(std::to_string(redacted.size) + " bytes, not logged")};
 }
