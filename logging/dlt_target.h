@@ -20,8 +20,9 @@ KESTO_FOR_EACH_INCIDENT(KESTO_INCIDENT_TEXT)
 #undef KESTO_INCIDENT_TEXT
 }  // namespace detail
 
+// inline like a member defined in its class, so each incident site is inlined the same way.
 template <class Incident, class... Args>
-void Dlt::trace(Incident const& incident, Args&&... args) {
+inline void Dlt::trace(Incident const& incident, Args&&... args) {
   constexpr ara::log::LogLevel level = Incident::level;
   if (!is_log_enabled(level)) return;
   std::string text;
