@@ -3,17 +3,31 @@
 
 DIAG_PACKAGES=(
   g++ cmake ninja-build pkg-config binutils
-  nlohmann-json3-dev libdlt-dev dlt-daemon dlt-tools
+  nlohmann-json3-dev libdlt-dev zlib1g-dev dlt-daemon dlt-tools
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user
 )
 
+# The AArch64 target's libraries, installed beside the native ones as Debian multiarch packages
+# (the cross build links them, qemu-aarch64 runs against them).
+DIAG_TARGET_ARCH=arm64
+DIAG_TARGET_PACKAGES=(libdlt-dev zlib1g-dev libgtest-dev libgmock-dev)
+
+# True when PACKAGE is installed for ARCH (or as an architecture-independent package). A bare
+# name matches every installed architecture of it, hence the check of each line.
+diag_installed() {
+  dpkg-query -W -f='${Architecture} ${Status}\n' "$1" 2>/dev/null | grep -qE "^($2|all) install ok installed$"
+}
+
 diag_missing_packages() {
-  local package
+  local package native
+  native=$(dpkg --print-architecture)
   for package in "${DIAG_PACKAGES[@]}"; do
-    if [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" != "install ok installed" ]; then
-      printf '%s\n' "$package"
-    fi
+    diag_installed "$package" "$native" || printf '%s\n' "$package"
+  done
+  for package in "${DIAG_TARGET_PACKAGES[@]}"; do
+    diag_installed "$package:$DIAG_TARGET_ARCH" "$DIAG_TARGET_ARCH" || printf '%s\n' "$package:$DIAG_TARGET_ARCH"
   done
 }
 
@@ -36,6 +50,10 @@ diag_ensure_packages() {
     fi
   fi
   export DEBIAN_FRONTEND=noninteractive
+  # The target's packages come from the same mirror once dpkg knows their architecture.
+  if ! { dpkg --print-architecture; dpkg --print-foreign-architectures; } | grep -qx "$DIAG_TARGET_ARCH"; then
+    "${sudo[@]}" dpkg --add-architecture "$DIAG_TARGET_ARCH" || return 1
+  fi
   "${sudo[@]}" apt-get update -q || return 1
   "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null || return 1
 }

@@ -83,6 +83,13 @@ else
   stages+=("fuzz: no fuzz targets")
 fi
 
+# The shipped library on its target: cross-built for AArch64 Linux, the plain test suite run
+# under qemu-aarch64 (stress and fuzz runs stay with the native stages above).
+run_stage aarch64 \
+  cmake --preset aarch64 -- \
+  cmake --build --preset aarch64 -j "$jobs" -- \
+  ctest --preset aarch64 -j "$jobs"
+
 echo
 echo "== results"
 for stage in "${stages[@]}"; do echo "   $stage"; done

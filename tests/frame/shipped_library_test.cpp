@@ -15,6 +15,10 @@
 namespace {
 
 std::string const library = DIAG_SHIPPED_LIBRARY;
+// The binutils for the library's target (for a cross build the cross tools, e.g.
+// aarch64-linux-gnu-nm), so that the file is read as the target's loader reads it.
+std::string const nm = DIAG_NM;
+std::string const readelf = DIAG_READELF;
 
 // Output of a command (both streams) and its exit status.
 std::string command_output(std::string const& command, int& status) {
@@ -38,9 +42,20 @@ bool from_a_sanitizer_runtime(std::string const& name) {
   return false;
 }
 
+// The libraries a C++ program needs on any Linux target: the C++ and C runtime and the
+// dynamic loader (ld-linux-x86-64.so.2, ld-linux-aarch64.so.1, ...), and the sanitizer
+// runtimes of a sanitized build.
+bool from_the_language_runtime(std::string const& library_name) {
+  for (char const* prefix : {"libstdc++.so", "libm.so", "libgcc_s.so", "libc.so", "ld-linux", "libasan.so",
+                             "libubsan.so", "libtsan.so"}) {
+    if (library_name.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
 TEST(Shipped_library, exports_exactly_the_six_entry_points) {
   int status = 0;
-  std::string const output = command_output("nm -D --defined-only '" + library + "'", status);
+  std::string const output = command_output("'" + nm + "' -D --defined-only '" + library + "'", status);
   ASSERT_EQ(status, 0) << output;
   std::set<std::string> exported;
   std::istringstream lines(output);
@@ -59,13 +74,44 @@ TEST(Shipped_library, exports_exactly_the_six_entry_points) {
       << output;
 }
 
-TEST(Shipped_library, has_its_soname_and_needs_the_platform_library) {
+TEST(Shipped_library, has_its_soname_and_needs_only_the_platform_library_and_the_runtime) {
   int status = 0;
-  std::string const output = command_output("readelf -d '" + library + "'", status);
+  std::string const output = command_output("'" + readelf + "' -d '" + library + "'", status);
   ASSERT_EQ(status, 0) << output;
   EXPECT_NE(output.find("(SONAME)"), std::string::npos) << output;
   EXPECT_NE(output.find("Library soname: [libdiag_shared_lib_TARQ.so]"), std::string::npos) << output;
-  EXPECT_NE(output.find("Shared library: [libplatform_standin.so]"), std::string::npos) << output;
+
+  std::set<std::string> beyond_the_runtime;
+  std::string const marker = "Shared library: [";
+  for (auto at = output.find(marker); at != std::string::npos; at = output.find(marker, at)) {
+    at += marker.size();
+    auto const name = output.substr(at, output.find(']', at) - at);
+    if (!from_the_language_runtime(name)) beyond_the_runtime.insert(name);
+  }
+  EXPECT_EQ(beyond_the_runtime, std::set<std::string>{"libplatform_standin.so"}) << output;
+}
+
+// The file is built for the machine this test program runs on (for a cross build: AArch64).
+TEST(Shipped_library, is_built_for_the_target_machine) {
+#if defined(__aarch64__)
+  std::string const machine = "AArch64";
+#elif defined(__x86_64__)
+  std::string const machine = "Advanced Micro Devices X86-64";
+#else
+  GTEST_SKIP() << "no machine name known for this architecture";
+  std::string const machine;
+#endif
+  int status = 0;
+  std::string const output = command_output("'" + readelf + "' -h '" + library + "'", status);
+  ASSERT_EQ(status, 0) << output;
+  std::istringstream lines(output);
+  std::string found;
+  for (std::string line; std::getline(lines, line);) {
+    auto const at = line.find("Machine:");
+    if (at == std::string::npos) continue;
+    found = line.substr(line.find_first_not_of(' ', at + 8));
+  }
+  EXPECT_EQ(found, machine) << output;
 }
 
 // Loading the file publishes its generator version through the platform library this

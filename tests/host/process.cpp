@@ -12,6 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/launcher.h"
+
 extern char** environ;
 
 namespace diag_host_test {
@@ -47,8 +49,9 @@ Process_result run_process(std::vector<std::string> const& argv, std::string con
   posix_spawn_file_actions_adddup2(&actions, out.fd[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err.fd[1], 2);
 
+  std::vector<std::string> const command = diag_test::launched(argv);
   std::vector<char*> args;
-  for (auto const& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (auto const& a : command) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
 
   pid_t pid = -1;

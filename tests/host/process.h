@@ -14,6 +14,7 @@ struct Process_result {
   std::string err;
 };
 
+// argv[0] is a program built for the target; a cross build starts it through the emulator.
 Process_result run_process(std::vector<std::string> const& argv, std::string const& input = {},
                            std::chrono::milliseconds timeout = std::chrono::seconds(60));
 

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/launcher.h"
+
 extern char** environ;
 
 namespace standin_test {
@@ -160,10 +162,21 @@ int run_self(std::vector<std::string> const& extra_env, std::chrono::millisecond
   std::vector<char*> env;
   for (auto& e : env_strings) env.push_back(e.data());
   env.push_back(nullptr);
-  char self[] = "/proc/self/exe";
-  char* argv[] = {self, nullptr};
+  // Natively the kernel starts /proc/self/exe, this program. Under the emulator that link leads
+  // the kernel to the emulator, while reading it gives this target program, which is then
+  // started through the launcher.
+  std::vector<std::string> command{"/proc/self/exe"};
+  if (!diag_test::target_launcher().empty()) {
+    std::error_code error;
+    auto const program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return -1;
+    command = diag_test::launched({program.string()});
+  }
+  std::vector<char*> argv;
+  for (auto& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, self, nullptr, nullptr, argv, env.data()) != 0) return -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0) return -1;
   auto const deadline = Clock::now() + timeout;
   for (;;) {
     int status = 0;

@@ -404,7 +404,9 @@ TEST_F(Dlt_without_daemon, rejects_identifiers_dlt_cannot_carry) {
     char const* context;
   };
   for (auto const ids :
-       {Ids{"", "CTX"}, Ids{"APPID", "CTX"}, Ids{"AP P", "CTX"}, Ids{"APP", ""}, Ids{"APP", "CTX12"}}) {
+       {Ids{"", "CTX"}, Ids{"APPID", "CTX"}, Ids{"AP P", "CTX"}, Ids{"APP", ""}, Ids{"APP", "CTX12"},
+        // bytes above 0x7F: negative where char is signed (x86-64), large where not (AArch64)
+        Ids{"A\xC3\xA4", "CTX"}, Ids{"APP", "C\xFF"}}) {
     EXPECT_THROW(Dlt_sink(ids.application, ids.context), std::invalid_argument)
         << ids.application << "/" << ids.context;
   }

@@ -42,7 +42,7 @@ std::set<std::string> const entry_points{"construct_extension_did",
                                          "get_rid_info"};
 
 void check_defined_dynamic_symbols() {
-  std::string const command = std::string("nm -D --defined-only '") + DIAG_SHIPPED_LIBRARY + "' 2>&1";
+  std::string const command = std::string("'") + DIAG_NM + "' -D --defined-only '" + DIAG_SHIPPED_LIBRARY + "' 2>&1";
   FILE* const pipe = ::popen(command.c_str(), "r");
   if (!check(pipe != nullptr, "nm could not be run")) return;
   std::string output;
