@@ -26,6 +26,9 @@ namespace kesto::dm::frame {
 using Meta = std::map<std::string, std::string>;
 template <class... Members>
 using Record = kesto::com::serialization::Record<Members...>;
+// N record members of type T, declared once and handled as N separate members.
+template <std::size_t N, class T>
+using Repeated = kesto::com::serialization::Repeated<N, T>;
 
 // The inputs of a routine's Start, in declaration order: std::uint8_t, std::uint16_t,
 // std::array<std::uint8_t, N>, and at most one std::vector<std::uint8_t>, which comes last.
@@ -90,13 +93,50 @@ struct Cancel_tag {
   }
 };
 
+// The proxy of an interface: the port (owned by the base) and one method member per interface
+// method, in method-index order. Each method is one piece below, and a shape is the list of its
+// pieces; the pieces are bases after the port's owner, so they are destroyed before the port.
+template <class Svc, class M>
+using Method_member = ara::com::internal::proxy::Method<M, typename M::Signature>;
+
+using kesto::com::cpp_binding::proxy::Rport;
+
+template <class Svc>
+struct Cancel_method {
+  explicit Cancel_method(Rport& port) : Cancel(port) {}
+  Method_member<Svc, typename Svc::Cancel> Cancel;
+};
+template <class Svc>
+struct Read_method {
+  explicit Read_method(Rport& port) : Read(port) {}
+  Method_member<Svc, typename Svc::Read> Read;
+};
+template <class Svc>
+struct Request_results_method {
+  explicit Request_results_method(Rport& port) : RequestResults(port) {}
+  Method_member<Svc, typename Svc::RequestResults> RequestResults;
+};
+template <class Svc>
+struct Start_method {
+  explicit Start_method(Rport& port) : Start(port) {}
+  Method_member<Svc, typename Svc::Start> Start;
+};
+template <class Svc>
+struct Stop_method {
+  explicit Stop_method(Rport& port) : Stop(port) {}
+  Method_member<Svc, typename Svc::Stop> Stop;
+};
+
+template <template <class> class... Pieces>
+struct Methods {};
+
 enum class Shape : std::uint8_t { data_identifier, routine_a, routine_b, routine_c };
 
-template <class Self, Shape S, std::size_t Methods>
+template <class Self, Shape S, std::size_t Method_count>
 struct Interface_base {
   static constexpr Shape shape = S;
-  static constexpr kesto::com::connector::Service_interface_description description = Methods << 16;
-  using UDSServiceFailed = kesto::com::cpp_binding::UDS_service_failed<Self, Methods - 1>;
+  static constexpr kesto::com::connector::Service_interface_description description = Method_count << 16;
+  using UDSServiceFailed = kesto::com::cpp_binding::UDS_service_failed<Self, Method_count - 1>;
   struct Cancel : Cancel_tag {};
 };
 
@@ -104,6 +144,7 @@ struct Interface_base {
 template <class Self, class ReadOutput>
 struct Data_identifier : Interface_base<Self, Shape::data_identifier, 2> {
   struct Read : Method_tag<Self, 1, ReadOutput> {};
+  using Methods = frame::Methods<Cancel_method, Read_method>;
 };
 
 // Shape A: Cancel, Start (with a result).
@@ -112,6 +153,7 @@ struct Routine_a : Interface_base<Self, Shape::routine_a, 2> {
   static constexpr bool has_stop = false;
   static constexpr bool has_request_results = false;
   struct Start : Method_tag<Self, 1, StartOutput, StartInputs> {};
+  using Methods = frame::Methods<Cancel_method, Start_method>;
 };
 
 // Shape B: Cancel, RequestResults (with a result), Start.
@@ -121,6 +163,7 @@ struct Routine_b : Interface_base<Self, Shape::routine_b, 3> {
   static constexpr bool has_request_results = true;
   struct RequestResults : Method_tag<Self, 1, ResultsOutput> {};
   struct Start : Method_tag<Self, 2, void, StartInputs> {};
+  using Methods = frame::Methods<Cancel_method, Request_results_method, Start_method>;
 };
 
 // Shape C: Cancel, RequestResults (with a result), Start, Stop.
@@ -131,68 +174,24 @@ struct Routine_c : Interface_base<Self, Shape::routine_c, 4> {
   struct RequestResults : Method_tag<Self, 1, ResultsOutput> {};
   struct Start : Method_tag<Self, 2, void, StartInputs> {};
   struct Stop : Method_tag<Self, 3, void> {};
+  using Methods = frame::Methods<Cancel_method, Request_results_method, Start_method, Stop_method>;
 };
 
-// The proxies of the four shapes: the port (owned by the base) and one method member per
-// interface method, in method-index order. Members are destroyed before the port.
-template <class Svc, class M>
-using Method_member = ara::com::internal::proxy::Method<M, typename M::Signature>;
-
-template <class Svc, Shape = Svc::shape>
-class Proxy;
-
-template <class Svc>
-class Proxy<Svc, Shape::data_identifier> : public ara::com::internal::proxy::Proxy<Svc> {
+template <class Svc, class List>
+class Proxy_of;
+template <class Svc, template <class> class... Pieces>
+class Proxy_of<Svc, Methods<Pieces...>> : public ara::com::internal::proxy::Proxy<Svc>, public Pieces<Svc>... {
  public:
   using Interface = Svc;
   static constexpr auto description = Svc::description;
-  explicit Proxy(std::unique_ptr<kesto::com::cpp_binding::proxy::Rport> port)
-      : ara::com::internal::proxy::Proxy<Svc>(std::move(port)), Cancel(this->port()), Read(this->port()) {}
-  Method_member<Svc, typename Svc::Cancel> Cancel;
-  Method_member<Svc, typename Svc::Read> Read;
+  explicit Proxy_of(std::unique_ptr<Rport> port)
+      : ara::com::internal::proxy::Proxy<Svc>(std::move(port)), Pieces<Svc>(this->port())... {}
 };
 
 template <class Svc>
-class Proxy<Svc, Shape::routine_a> : public ara::com::internal::proxy::Proxy<Svc> {
+class Proxy : public Proxy_of<Svc, typename Svc::Methods> {
  public:
-  using Interface = Svc;
-  static constexpr auto description = Svc::description;
-  explicit Proxy(std::unique_ptr<kesto::com::cpp_binding::proxy::Rport> port)
-      : ara::com::internal::proxy::Proxy<Svc>(std::move(port)), Cancel(this->port()), Start(this->port()) {}
-  Method_member<Svc, typename Svc::Cancel> Cancel;
-  Method_member<Svc, typename Svc::Start> Start;
-};
-
-template <class Svc>
-class Proxy<Svc, Shape::routine_b> : public ara::com::internal::proxy::Proxy<Svc> {
- public:
-  using Interface = Svc;
-  static constexpr auto description = Svc::description;
-  explicit Proxy(std::unique_ptr<kesto::com::cpp_binding::proxy::Rport> port)
-      : ara::com::internal::proxy::Proxy<Svc>(std::move(port)),
-        Cancel(this->port()),
-        RequestResults(this->port()),
-        Start(this->port()) {}
-  Method_member<Svc, typename Svc::Cancel> Cancel;
-  Method_member<Svc, typename Svc::RequestResults> RequestResults;
-  Method_member<Svc, typename Svc::Start> Start;
-};
-
-template <class Svc>
-class Proxy<Svc, Shape::routine_c> : public ara::com::internal::proxy::Proxy<Svc> {
- public:
-  using Interface = Svc;
-  static constexpr auto description = Svc::description;
-  explicit Proxy(std::unique_ptr<kesto::com::cpp_binding::proxy::Rport> port)
-      : ara::com::internal::proxy::Proxy<Svc>(std::move(port)),
-        Cancel(this->port()),
-        RequestResults(this->port()),
-        Start(this->port()),
-        Stop(this->port()) {}
-  Method_member<Svc, typename Svc::Cancel> Cancel;
-  Method_member<Svc, typename Svc::RequestResults> RequestResults;
-  Method_member<Svc, typename Svc::Start> Start;
-  Method_member<Svc, typename Svc::Stop> Stop;
+  using Proxy_of<Svc, typename Svc::Methods>::Proxy_of;
 };
 
 template <class ProxyT>

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+
+#include "support/unit_rows.h"
 
 namespace diag_host {
 namespace {
@@ -119,6 +122,20 @@ TEST(Services_file, shipped_default_file_is_valid_and_offers_the_first_units) {
   }
   EXPECT_TRUE(did_0102);
   EXPECT_TRUE(rid_0366);
+}
+
+// Every unit that exists has its default answer: Read for a data identifier, Start for a routine.
+TEST(Services_file, shipped_default_file_answers_every_unit) {
+  auto const services = load_services_file(DIAG_HOST_DEFAULT_SERVICES);
+  for (auto const& row : diag_test::unit_rows()) {
+    auto const service = std::find_if(services.begin(), services.end(),
+                                      [&](Service_script const& s) { return s.name == row.service_name(); });
+    ASSERT_NE(service, services.end()) << row.ns << " has no entry in the default services file";
+    std::string const method = row.routine ? "Start" : "Read";
+    EXPECT_TRUE(std::any_of(service->methods.begin(), service->methods.end(),
+                            [&](Method_script const& m) { return m.name == method && m.code == 0; }))
+        << row.ns << " has no positive default answer for " << method;
+  }
 }
 
 }  // namespace

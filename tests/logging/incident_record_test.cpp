@@ -236,6 +236,16 @@ TEST_F(Incident_record, ResponseWithGeneratedRecords) {
       {"wider numbers",
        [&] { target.trace(rx, Record<std::uint16_t, std::uint32_t>{{0x0102, 0xFFFFFFFFu}}); },
        R"({"1_generated_type":{"1_uint16":258,"2_uint32":4294967295}})"},
+      // Twelve members declared as one repetition: one key each, in the byte-wise key order.
+      {"repetition",
+       [&] {
+         Record<std::uint8_t, kesto::com::serialization::Repeated<11, std::uint16_t>> output{};
+         output.get<0>() = 1;
+         for (std::uint16_t i = 0; i < 11; ++i) output.get<1>()[i] = static_cast<std::uint16_t>(i + 2);
+         target.trace(rx, output);
+       },
+       R"({"1_generated_type":{"10_uint16":10,"11_uint16":11,"12_uint16":12,"1_uint8":1,"2_uint16":2,)"
+       R"("3_uint16":3,"4_uint16":4,"5_uint16":5,"6_uint16":6,"7_uint16":7,"8_uint16":8,"9_uint16":9}})"},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.name);

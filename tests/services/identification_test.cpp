@@ -2,69 +2,19 @@
 // bytes, with the record-length rules of arrays and vectors, through the shipped factories.
 #include <gtest/gtest.h>
 
-#include "frame/entry_points.h"
-#include "support/world_fixture.h"
+#include "support/unit_table.h"
 
 namespace {
 
 using namespace diag_test;
 
-std::string service_of(std::uint16_t id) {
-  struct Row {
-    std::uint16_t id;
-    char const* name;
-  } static const rows[] = {
-      {0xF187, "quorvel::services::diag::d_f187::DataIdentifier_QuorvelSparePartNumber"},
-      {0xF189, "quorvel::services::diag::d_f189::DataIdentifier_QuorvelApplicationSoftwareVersionNumber"},
-      {0xF190, "quorvel::services::diag::d_f190::DataIdentifier_VehicleIdentificationNumber"},
-      {0xF195, "quorvel::services::diag::d_f195::DataIdentifier_SystemSupplierECUSoftwareVersionNumber"},
-      {0xF197, "quorvel::services::diag::d_f197::DataIdentifier_QuorvelSystemNameOrEngineType"},
-      {0xF19E, "quorvel::services::diag::d_f19e::DataIdentifier_ASAMODXFileIdentifier"},
-      {0xF1A2, "quorvel::services::diag::d_f1a2::DataIdentifier_ASAMODXFileVersion"},
-      {0xF1AA, "quorvel::services::diag::d_f1aa::DataIdentifier_QuorvelWorkshopSystemName"},
-      {0xF17C, "quorvel::services::diag::d_f17c::DataIdentifier_QuorvelGARDILIdentificationString"},
-  };
-  for (auto const& row : rows)
-    if (row.id == id) return row.name;
-  return {};
-}
-
-// n bytes counting up from `first` (wrapping), so every position is recognisable.
-Bytes run(std::size_t n, std::uint8_t first = 0x30) {
-  Bytes bytes(n);
-  for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(first + i);
-  return bytes;
-}
-// A SOME/IP length field followed by the given bytes.
-Bytes field(std::uint32_t length, Bytes const& bytes) {
-  Bytes out{std::uint8_t(length >> 24), std::uint8_t(length >> 16), std::uint8_t(length >> 8), std::uint8_t(length)};
-  out.insert(out.end(), bytes.begin(), bytes.end());
-  return out;
-}
-Bytes join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (auto const& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-
-struct Case {
-  char const* name;
-  std::uint16_t id;
-  std::uint8_t code;  // return code of the service
-  Bytes payload;
-  std::uint8_t result;
-  Bytes appended;
-  std::string logged;  // part of the response incident, if checked
-};
-
-std::string const smaller =
-    "Violation of [PRS_SOMEIP_00900]: Record length provided by sender is smaller than expected.";
-std::string const beyond = "Read beyond the end of the data buffer";
+std::string const& smaller = record_length_smaller;
+std::string const& beyond = read_beyond;
 
 Bytes const vin = {0x57, 0x30, 0x4C, 0x00, 0x7F, 0xFF, 0x31, 0x32, 0x33,
                    0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x41, 0x42};
 
-std::vector<Case> const cases = {
+std::vector<Did_case> const cases = table({
     {"vin with 00 7F FF", 0xF190, 0, field(17, vin), 0, vin,
      R"("1_generated_type":{"1_array":[87,48,76,0,127,255,49,50,51,52,53,54,55,56,57,65,66]})"},
     {"vin length below", 0xF190, 0, field(16, run(17)), 0x10, {}, smaller},
@@ -90,20 +40,8 @@ std::vector<Case> const cases = {
      {0xFF, 0x00, 0x41},
      R"("1_generated_type":{"1_vector":[255,0,65]})"},
     {"odx file identifier empty", 0xF19E, 0, field(0, {}), 0, {}, ""},
-    {"odx file identifier longer than payload",
-     0xF19E,
-     0,
-     field(10, run(9)),
-     0x10,
-     {},
-     "Deserialization calculated invalid end position."},
-    {"odx file identifier length all ones",
-     0xF19E,
-     0,
-     field(0xFFFFFFFF, run(4)),
-     0x10,
-     {},
-     "Deserialization calculated invalid end position."},
+    {"odx file identifier longer than payload", 0xF19E, 0, field(10, run(9)), 0x10, {}, invalid_end},
+    {"odx file identifier length all ones", 0xF19E, 0, field(0xFFFFFFFF, run(4)), 0x10, {}, invalid_end},
     {"odx file version", 0xF1A2, 0, field(6, run(6)), 0, run(6), ""},
     {"workshop system name", 0xF1AA, 0, field(5, run(5)), 0, run(5), ""},
     {"gardil string", 0xF17C, 0,
@@ -119,34 +57,10 @@ std::vector<Case> const cases = {
      smaller},
     {"application error", 0xF190, 2, {0x22}, 0x22, {}, ""},
     {"application error without code", 0xF190, 2, {}, 0x10, {}, beyond},
-};
+});
 
-class Identification : public World_test {};
+class Identification : public Unit_table_test {};
 
-TEST_F(Identification, AnswersBecomeExactUdsBytes) {
-  for (auto const& c : cases) {
-    SCOPED_TRACE(c.name);
-    world.reset();
-    capture.sink().clear();
-    world.offer(service_of(c.id), "1")->on("Read", standin::Reply{c.code, c.payload});
-    auto* extension = construct_extension_did(c.id);
-    ASSERT_NE(extension, nullptr);
-    extension->start_find_service("1");
-    settle();
-    Bytes response{0x62, std::uint8_t(c.id >> 8), std::uint8_t(c.id)};
-    EXPECT_EQ(within(std::chrono::seconds(10), [&] { return extension->read({}, response); }), c.result);
-    Bytes expected{0x62, std::uint8_t(c.id >> 8), std::uint8_t(c.id)};
-    expected.insert(expected.end(), c.appended.begin(), c.appended.end());
-    EXPECT_EQ(hex(response), hex(expected));
-    if (!c.logged.empty()) {
-      EXPECT_EQ(count_of(c.logged), 1u) << "no log line holds " << c.logged;
-    }
-    std::vector<std::uint8_t> data{9};
-    EXPECT_EQ(extension->write({}, data), 0);
-    EXPECT_EQ(data, Bytes{9});
-    extension->stop_find_service();
-    destroy_extension_did(extension);
-  }
-}
+TEST_F(Identification, AnswersBecomeExactUdsBytes) { run_cases(cases); }
 
 }  // namespace
