@@ -1,11 +1,12 @@
 #pragma once
-// The log target every incident goes through: a level check, then one JSON line written
-// through ara::log. The JSON record is built only when its level is enabled.
+// The incident entry point of the log target: Dlt::trace builds an incident's JSON record, only
+// when its level is enabled, and hands its text to the target.
 #include <string>
 #include <utility>
 
 #include "ara/log/logger.h"
 #include "logging/incidents.h"
+#include "logging/log_target.h"
 #include "logging/log_value.h"
 #include "serialization/json_value.h"
 
@@ -19,47 +20,25 @@ KESTO_FOR_EACH_INCIDENT(KESTO_INCIDENT_TEXT)
 #undef KESTO_INCIDENT_TEXT
 }  // namespace detail
 
-class Dlt {
- public:
-  explicit Dlt(ara::log::Logger& logger) noexcept : logger_(&logger) {}
-  Dlt(Dlt const&) = delete;
-  Dlt& operator=(Dlt const&) = delete;
-  virtual ~Dlt() = default;
-
-  virtual bool is_log_enabled(ara::log::LogLevel level) { return logger_->IsLogEnabled(level); }
-
-  virtual void trace_impl(std::string const& text, ara::log::LogLevel level) {
-    if (text.empty()) return;
-    auto const raw = static_cast<unsigned>(level);
-    if (raw == 0 || raw > 6) level = ara::log::LogLevel::kDebug;
-    ara::log::LogStream stream(level, *logger_);
-    stream << text.c_str();
-  }
-
-  // Writes one incident at its type's level. Nothing is built when the level is disabled;
-  // a record that cannot be built is dropped without disturbing the caller.
-  template <class Incident, class... Args>
-  void trace(Incident const& incident, Args&&... args) {
-    constexpr ara::log::LogLevel level = Incident::level;
-    if (!is_log_enabled(level)) return;
-    std::string text;
-    try {
-      if constexpr (sizeof...(Args) == 0) {
-        text = detail::record_text(incident, nullptr);
-      } else {
-        json::Value record = json::Value::object();
-        json::serialization::detail::Serialization_helper helper;
-        helper.serialize_additional_args(record, std::forward<Args>(args)...);
-        text = detail::record_text(incident, &record.members().front().second);
-      }
-    } catch (...) {
-      text.clear();
+// inline like a member defined in its class, so each incident site is inlined the same way.
+template <class Incident, class... Args>
+inline void Dlt::trace(Incident const& incident, Args&&... args) {
+  constexpr ara::log::LogLevel level = Incident::level;
+  if (!is_log_enabled(level)) return;
+  std::string text;
+  try {
+    if constexpr (sizeof...(Args) == 0) {
+      text = detail::record_text(incident, nullptr);
+    } else {
+      json::Value record = json::Value::object();
+      json::serialization::detail::Serialization_helper helper;
+      helper.serialize_additional_args(record, std::forward<Args>(args)...);
+      text = detail::record_text(incident, &record.members().front().second);
     }
-    trace_impl(text, level);
+  } catch (...) {
+    text.clear();
   }
-
- private:
-  ara::log::Logger* logger_;
-};
+  trace_impl(text, level);
+}
 
 }  // namespace kesto::com::log::target

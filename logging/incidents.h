@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "ara/log/logger.h"
-#include "binding/service_info.h"
 #include "fenra/com/runtime/ids.h"
+#include "logging/service_info.h"
 
 namespace kesto::com::cpp_binding::log::incidents {
 

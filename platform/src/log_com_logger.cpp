@@ -6,7 +6,7 @@
 #include "ara/com/logger.h"
 #include "ara/log/logger.h"
 #include "kesto/com/log/generic_logger.h"
-#include "logging/dlt_target.h"
+#include "logging/log_target.h"
 
 namespace ara::com {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "binding/future.h"
-#include "binding/service_info.h"
 #include "fenra/com/runtime/ids.h"
 #include "kesto/com/log/generic_logger.h"
+#include "logging/service_info.h"
 #include "platform_api.h"
 
 namespace kesto::com::connector {
