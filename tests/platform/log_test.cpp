@@ -532,8 +532,11 @@ TEST_F(Log, dlt_sink_delivers_a_long_incident_record_whole) {
         if (text.find("Method_call_response_rx") != std::string::npos) texts.first = text;
       }
       EXPECT_GT(texts.first.size(), 10000u);
-      // Records reach the daemon in order: once the record after it is there, so is the response's.
-      EXPECT_TRUE(daemon->wait_for_received(context_id + " log info", 4s)) << daemon->daemon_log();
+      // Records reach the daemon in order: once a record written after it is there, so is the
+      // response's.
+      std::string const marker = "read done " + context_id;
+      log_text(Logger("E2E", ""), LogLevel::kInfo, marker.c_str());
+      EXPECT_TRUE(daemon->wait_for_received(marker, 4s)) << daemon->daemon_log();
     }
     std::istringstream received(daemon->received());
     for (std::string line; std::getline(received, line);) {
