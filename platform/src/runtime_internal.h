@@ -236,6 +236,8 @@ class World_impl final : public World {
   void clear_calls() override;
   void set_wire_observer(std::function<void(Call_record const&)> observer) override;
   void set_send_observer(std::function<void(Call_record const&)> observer) override;
+  void set_find_observer(std::function<void(std::string const&, std::string const&)> observer) override;
+  std::function<void(std::string const&, std::string const&)> find_observer() const;
   void set_completion_order(Completion_order order, std::function<void()> between) override;
   std::size_t live_ports() const override { return live_ports_.load(); }
   std::size_t live_subscriptions() const override;
@@ -262,6 +264,7 @@ class World_impl final : public World {
   std::deque<std::shared_ptr<Call_record>> records_;  // the newest kept_calls_limit calls
   std::function<void(Call_record const&)> observer_;
   std::function<void(Call_record const&)> send_observer_;
+  std::function<void(std::string const&, std::string const&)> find_observer_;
   Completion_order order_{Completion_order::callback_first};
   std::function<void()> between_;
   std::uint64_t next_call_id_{1};

@@ -41,12 +41,14 @@ void World_impl::reset() {
   std::deque<std::shared_ptr<Call_record>> records;
   std::function<void(Call_record const&)> observer;
   std::function<void(Call_record const&)> send_observer;
+  std::function<void(std::string const&, std::string const&)> find_observer;
   std::function<void()> between;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     records.swap(records_);
     observer.swap(observer_);
     send_observer.swap(send_observer_);
+    find_observer.swap(find_observer_);
     between.swap(between_);
     order_ = Completion_order::callback_first;
   }
@@ -105,6 +107,16 @@ void World_impl::set_wire_observer(std::function<void(Call_record const&)> obser
 void World_impl::set_send_observer(std::function<void(Call_record const&)> observer) {
   std::lock_guard<std::mutex> lock(mutex_);
   send_observer_.swap(observer);
+}
+
+void World_impl::set_find_observer(std::function<void(std::string const&, std::string const&)> observer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  find_observer_.swap(observer);
+}
+
+std::function<void(std::string const&, std::string const&)> World_impl::find_observer() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return find_observer_;
 }
 
 void World_impl::set_completion_order(Completion_order order, std::function<void()> between) {

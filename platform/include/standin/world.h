@@ -88,6 +88,9 @@ class PLATFORM_API World {
   virtual void set_wire_observer(std::function<void(Call_record const&)> observer) = 0;
   // Called for each call when it is sent, on the caller's thread, before the call can end.
   virtual void set_send_observer(std::function<void(Call_record const&)> observer) = 0;
+  // Called for each search the finder starts (discovery name, instance id), on the searcher's
+  // thread.
+  virtual void set_find_observer(std::function<void(std::string const&, std::string const&)> observer) = 0;
 
   // The order in which the runtime finishes a call. By default it runs the response callback
   // (or, for a call it releases unanswered, lets go of it) and then makes the call future ready;
