@@ -477,10 +477,14 @@ TEST_F(Host_process, exit_waits_briefly_and_shows_every_call_on_the_wire) {
   EXPECT_EQ(lines_of(result.out), (Lines{"7F 22 10", "7F 31 10"}));
   EXPECT_LT(took, std::chrono::seconds(20));
 
-  EXPECT_NE(result.err.find("diag-host: waiting up to 1000 ms for 2 answers still due: " + did_0102_service +
-                            " method 1 (Read), " + rid_0366_service + " method 3 (Stop)"),
-            std::string::npos)
-      << result.err;
+  // The Read's answer is due 400 ms after it was sent: usually still awaited at exit, but a slow
+  // machine may see it before.
+  std::string waiting_line;
+  for (auto const& line : lines_of(result.err)) {
+    if (line.rfind("diag-host: waiting up to 1000 ms for ", 0) == 0) waiting_line = line;
+  }
+  EXPECT_NE(waiting_line.find(rid_0366_service + " method 3 (Stop)"), std::string::npos) << result.err;
+  EXPECT_EQ(waiting_line.find("(Cancel)"), std::string::npos) << "a silent Cancel is not due: " << waiting_line;
   EXPECT_NE(result.err.find("diag-host: gave up waiting for 1 answer: " + rid_0366_service + " method 3 (Stop)"),
             std::string::npos)
       << result.err;
