@@ -484,7 +484,8 @@ TEST_F(Host_process, exit_waits_briefly_and_shows_every_call_on_the_wire) {
     if (line.rfind("diag-host: waiting up to 1000 ms for ", 0) == 0) waiting_line = line;
   }
   EXPECT_NE(waiting_line.find(rid_0366_service + " method 3 (Stop)"), std::string::npos) << result.err;
-  EXPECT_EQ(waiting_line.find("(Cancel)"), std::string::npos) << "a silent Cancel is not due: " << waiting_line;
+  // The DID's Cancel is silent, so never due; the RID's dropped Cancel may still be on its way.
+  EXPECT_EQ(waiting_line.find(did_0102_service + " method 0 (Cancel)"), std::string::npos) << waiting_line;
   EXPECT_NE(result.err.find("diag-host: gave up waiting for 1 answer: " + rid_0366_service + " method 3 (Stop)"),
             std::string::npos)
       << result.err;
