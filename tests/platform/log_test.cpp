@@ -26,6 +26,7 @@
 #include "platform/log_dlt_daemon.h"
 #include "standin/log_control.h"
 #include "standin/world.h"
+#include "support/watchdog.h"
 
 namespace {
 
@@ -493,6 +494,7 @@ TEST_F(Log, dlt_sink_delivers_records_to_a_running_daemon) {
 // DID renders to about 11 KB of JSON, far beyond libdlt's default message buffer. A buffer size
 // the user chose is kept: with 2000 bytes the same record arrives cut.
 TEST_F(Log, dlt_sink_delivers_a_long_incident_record_whole) {
+  diag_test::Watchdog const watchdog("dlt_sink_delivers_a_long_incident_record_whole");
   std::string why;
   auto daemon = standin_test::Dlt_daemon_run::start(why);
   if (!daemon) GTEST_SKIP() << "no DLT daemon for this test: " << why;
