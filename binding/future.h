@@ -2,6 +2,7 @@
 // Promise and future of one method call: a standard promise/future pair plus a small shared
 // state holding a cleanup (run when the future is destroyed) and a continuation (run when the
 // promise is completed). No callback ever runs while the state's mutex is held.
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -18,12 +19,29 @@ struct State {
   std::mutex mutex;
   std::function<void()> cleanup;
   std::function<void()> continuation;
+  // Set when the future gets its result: a value or an exception is stored, or the promise goes
+  // away without one (the future then holds a broken promise).
+  std::atomic<bool> completed{false};
 
   ~State() {
     // Destroy the continuation first, then the cleanup; call neither.
     continuation = nullptr;
     cleanup = nullptr;
   }
+};
+
+// Tells whether the future of a promise holds its result, without keeping the promise or its
+// state alive; answers true once the state is gone.
+class Completion {
+ public:
+  explicit Completion(std::weak_ptr<State const> state) noexcept : state_(std::move(state)) {}
+  bool operator()() const noexcept {
+    auto const state = state_.lock();
+    return !state || state->completed.load(std::memory_order_acquire);
+  }
+
+ private:
+  std::weak_ptr<State const> state_;
 };
 
 }  // namespace future_detail
@@ -40,6 +58,8 @@ class Promise {
 
   ~Promise() {
     if (state_) {
+      // Unless a result was stored, the standard promise stores a broken promise as it goes.
+      state_->completed.store(true, std::memory_order_release);
       std::function<void()> continuation;
       {
         std::unique_lock<std::mutex> lock(state_->mutex, std::defer_lock);
@@ -85,6 +105,12 @@ class Promise {
     complete([&] { promise_.set_exception(std::move(error)); });
   }
 
+  // Whether this promise's future holds its result, readable after the promise is gone.
+  future_detail::Completion completion() const {
+    require_state();
+    return future_detail::Completion(state_);
+  }
+
   void set_cleanup(std::function<void()> cleanup) {
     require_state();
     std::function<void()> previous;
@@ -108,6 +134,9 @@ class Promise {
     std::function<void()> continuation;
     {
       std::lock_guard<std::mutex> lock(state_->mutex);
+      // Marked before the result is stored: a caller woken by the result must see the mark.
+      // A store that throws leaves a result stored earlier, or a broken promise to come.
+      state_->completed.store(true, std::memory_order_release);
       store();  // throws promise_already_satisfied on a second result
       continuation = std::move(state_->continuation);
       state_->continuation = nullptr;

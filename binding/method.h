@@ -46,15 +46,17 @@ class Method_impl_base {
   virtual ~Method_impl_base() = default;
 
   // Installs the cleanup that runs when the caller's future is destroyed: it logs the call as
-  // abandoned when the port's call has not completed, then drops the call future, which tells
-  // the runtime that nobody waits for the call any more.
+  // abandoned when the caller gave up before the future held a result and the port's call has
+  // not completed, then drops the call future, which tells the runtime that nobody waits for
+  // the call any more. The future's own result is tested first because the runtime may make
+  // the call future ready only after it has run the response callback.
   template <class PromisePtr>
   void add_cleanup(PromisePtr promise, Rport::Call_future call_future,
                    log::incidents::Method_call_request_cancelled&& incident) const {
     auto call = std::make_shared<Rport::Call_future>(std::move(call_future));
     kesto::com::log::Generic_logger* logger = &port_->logger();
-    promise->set_cleanup([call, incident = std::move(incident), logger]() {
-      if (call->is_ready()) return;
+    promise->set_cleanup([call, completion = promise->completion(), incident = std::move(incident), logger]() {
+      if (completion() || call->is_ready()) return;
       logger->target().trace(incident);
     });
   }

@@ -5,17 +5,22 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "foundation/extension.h"
@@ -44,10 +49,13 @@ constexpr int exit_ok = 0;
 constexpr int exit_rejected_text = 1;
 constexpr int exit_setup_failed = 2;
 constexpr int exit_extension_hung = 3;
+constexpr int exit_input_output_failed = 4;
 
 // How long a cancelled request may still take before the stand-in gives up on it.
 constexpr std::chrono::milliseconds cancel_grace{5000};
 constexpr std::chrono::milliseconds settle_timeout{5000};
+// How long the stand-in waits at exit for answers still due.
+constexpr std::chrono::milliseconds exit_wait{1000};
 
 // Where response lines go: the original standard output. Everything else the process writes to
 // standard output (libdlt prints its own status lines there) is sent to standard error, so that
@@ -70,16 +78,32 @@ void keep_standard_output_for_responses() {
   responses = stream;
 }
 
-void print_response(Bytes const& response) {
-  std::string const line = to_hex(response) + "\n";
-  std::fputs(line.c_str(), responses);
-  std::fflush(responses);
+// Every message of the stand-in's own goes to standard error, never into a log sink; lines of
+// concurrent writers (request threads, runtime threads printing the wire) never interleave.
+std::mutex& stderr_mutex() {
+  static std::mutex* const instance = new std::mutex;  // used until the process ends
+  return *instance;
 }
 
-void error(std::string const& text) {
-  std::string const line = "diag-host: " + text + "\n";
+void write_stderr(std::string const& line) {
+  std::lock_guard<std::mutex> lock(stderr_mutex());
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
+}
+
+void error(std::string const& text) { write_stderr("diag-host: " + text + "\n"); }
+
+// Writes one response line; false (after a message) when it cannot be written.
+bool print_response(Bytes const& response) {
+  std::string const line = to_hex(response) + "\n";
+  errno = 0;
+  if (std::fputs(line.c_str(), responses) == EOF || std::fflush(responses) != 0) {
+    int const err = errno != 0 ? errno : EIO;
+    error(std::string("cannot write a response to standard output: ") + std::strerror(err) +
+          "; no further requests are read");
+    return false;
+  }
+  return true;
 }
 
 // The six functions of the library, looked up by name.
@@ -149,18 +173,147 @@ standin::Reply to_reply(Method_script const& method) {
 
 std::string hex_or_dash(Bytes const& bytes) { return bytes.empty() ? std::string("-") : to_hex(bytes); }
 
-void print_wire(standin::Call_record const& call) {
-  std::string line = "wire: " + call.service + " method " + std::to_string(call.method_index) + " (" +
-                     (call.method.empty() ? std::string("?") : call.method) + ") request " +
-                     hex_or_dash(call.request) + " -> ";
-  if (call.answered) {
-    line += "code " + to_hex(Bytes{call.code}) + " response " + hex_or_dash(call.response);
-  } else {
-    line += "no answer";
-  }
-  line += '\n';
-  std::fputs(line.c_str(), stderr);
+// "<discovery name> method <index> (<Method>)"
+std::string call_name(standin::Call_record const& call) {
+  return call.service + " method " + std::to_string(call.method_index) + " (" +
+         (call.method.empty() ? std::string("?") : call.method) + ")";
 }
+
+// The service method calls sent and not ended yet. Prints the wire view (--show-wire): one line
+// when a call is sent and one when it ends, so that every call shows, in the order sent.
+class Calls_in_flight {
+ public:
+  Calls_in_flight(bool show_wire, std::vector<Service_script> const& services) : show_wire_(show_wire) {
+    for (auto const& service : services) {
+      for (auto const& method : service.methods) {
+        if (method.mode == Method_script::Mode::silent) silent_.emplace(service.name, method.name);
+      }
+    }
+  }
+
+  // Send observer: runs on the caller's thread before the call can end.
+  void sent(standin::Call_record const& call) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.emplace(call.id, call);
+    if (show_wire_) write_stderr("wire: " + call_name(call) + " request " + hex_or_dash(call.request) + "\n");
+  }
+
+  // End observer: runs on a runtime thread once the call is answered or released.
+  void ended(standin::Call_record const& call) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (pending_.erase(call.id) == 0) return;  // reported as never answered already
+      if (show_wire_) {
+        std::string line = "wire: " + call_name(call) + " -> ";
+        if (call.answered) {
+          line += "code " + to_hex(Bytes{call.code}) + " response " + hex_or_dash(call.response);
+        } else {
+          line += exiting_ ? "no answer before exit" : "dropped";
+        }
+        write_stderr(line + "\n");
+      }
+    }
+    changed_.notify_all();
+  }
+
+  // Waits at most `limit` for the answers still due (calls to a method that is not scripted
+  // silent), naming them on standard error first.
+  void wait_for_due(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto const due = due_calls();
+    if (due.empty()) return;
+    error("waiting up to " + std::to_string(limit.count()) + " ms for " + count_text(due.size()) +
+          " still due: " + names(due));
+    if (changed_.wait_for(lock, limit, [&] { return due_calls().empty(); })) return;
+    auto const left = due_calls();
+    error("gave up waiting for " + count_text(left.size()) + ": " + names(left));
+  }
+
+  // From now on a call that ends unanswered was cut off by the exit.
+  void set_exiting() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    exiting_ = true;
+  }
+
+  // Reports every call that never ended as unanswered at exit.
+  void end_remaining() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (show_wire_) {
+      for (auto const& [id, call] : pending_) write_stderr("wire: " + call_name(call) + " -> no answer before exit\n");
+    }
+    pending_.clear();
+  }
+
+ private:
+  std::vector<standin::Call_record const*> due_calls() const {
+    std::vector<standin::Call_record const*> due;
+    for (auto const& [id, call] : pending_) {
+      if (silent_.count({call.service, call.method}) == 0) due.push_back(&call);
+    }
+    return due;
+  }
+  static std::string count_text(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " answer" : " answers");
+  }
+  static std::string names(std::vector<standin::Call_record const*> const& calls) {
+    constexpr std::size_t shown = 5;
+    std::string text;
+    for (std::size_t i = 0; i < calls.size() && i < shown; ++i) text += (i > 0 ? ", " : "") + call_name(*calls[i]);
+    if (calls.size() > shown) text += " and " + std::to_string(calls.size() - shown) + " more";
+    return text;
+  }
+
+  bool const show_wire_;
+  std::set<std::pair<std::string, std::string>> silent_;  // (discovery name, method)
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::uint64_t, standin::Call_record> pending_;  // by call number, in the order sent
+  bool exiting_{false};
+};
+
+// Which service each extension looks for, and whether the services file offers it; tells the
+// user once per identifier when requests go to a service that cannot be found.
+class Searches {
+ public:
+  explicit Searches(std::vector<Service_script> const& services) {
+    for (auto const& service : services) offered_.emplace(service.name, service.instance);
+  }
+
+  // Find observer: runs on the thread that starts the search, inside start_find_service.
+  void started(std::string const& service_name, std::string const& instance) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!current_.empty()) searched_[current_] = {service_name, instance};
+  }
+  void starting(std::string label) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    current_ = std::move(label);
+  }
+
+  void note_request(std::string const& label, std::uint8_t sid) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto const found = searched_.find(label);
+    if (found == searched_.end() || offered_.count(found->second) != 0) return;
+    if (!noted_.insert(label).second) return;
+    error(label + ": no service found: the services file does not offer '" + found->second.first +
+          "' on instance '" + found->second.second + "', so its requests answer " +
+          to_hex(negative_response(sid, nrc_general_reject)));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::pair<std::string, std::string>> offered_;             // (discovery name, instance)
+  std::map<std::string, std::pair<std::string, std::string>> searched_;  // by identifier label
+  std::set<std::string> noted_;
+  std::string current_;
+};
+
+std::string hex4(std::uint16_t id) {
+  char text[5];
+  std::snprintf(text, sizeof text, "%04X", id);
+  return text;
+}
+std::string did_label(std::uint16_t id) { return "DID 0x" + hex4(id); }
+std::string rid_label(std::uint16_t id) { return "RID 0x" + hex4(id); }
 
 // The extensions the library created, by identifier.
 struct Extensions {
@@ -189,7 +342,7 @@ struct Outcome {
 };
 
 // The stand-in's answer to one decoded request.
-Bytes run_request(Extensions const& extensions, Request const& request, Meta const& meta,
+Bytes run_request(Extensions const& extensions, Searches& searches, Request const& request, Meta const& meta,
                   std::chrono::milliseconds timeout) {
   Extension_data_identifier* did = nullptr;
   Extension_routine_control* rid = nullptr;
@@ -201,6 +354,7 @@ Bytes run_request(Extensions const& extensions, Request const& request, Meta con
     if (found != extensions.rids.end()) rid = found->second;
   }
   if (did == nullptr && rid == nullptr) return negative_response(request.sid, nrc_request_out_of_range);
+  searches.note_request(did != nullptr ? did_label(request.identifier) : rid_label(request.identifier), request.sid);
 
   auto const outcome = std::make_shared<Outcome>();
   std::thread worker([outcome, did, rid, request, &meta]() {
@@ -275,23 +429,45 @@ Bytes run_request(Extensions const& extensions, Request const& request, Meta con
   return positive_response(request, outcome->data);
 }
 
-// Handles one request text; false when the text was rejected.
-bool handle(std::string const& text, Extensions const& extensions, Meta const& meta,
-            std::chrono::milliseconds timeout) {
+enum class Handled { answered, rejected, output_failed };
+
+// Handles one request text. `line` is its line number on standard input, 0 for an argument.
+Handled handle(std::string const& text, std::size_t line, Extensions const& extensions, Searches& searches,
+               Meta const& meta, std::chrono::milliseconds timeout) {
+  std::string const where = line > 0 ? "line " + std::to_string(line) + ": " : std::string();
   auto const parsed = parse_hex(text);
   if (!parsed.bytes) {
-    error("invalid request '" + text + "': " + parsed.error);
-    return false;
+    error(where + "invalid request '" + shown_text(text) + "': " + parsed.error);
+    return Handled::rejected;
   }
   if (parsed.bytes->empty()) {
-    error("invalid request '" + text + "': no bytes");
-    return false;
+    error(where + "invalid request '" + shown_text(text) + "': no bytes");
+    return Handled::rejected;
   }
   auto const decoded = decode_request(*parsed.bytes);
-  Bytes const response = decoded.request ? run_request(extensions, *decoded.request, meta, timeout)
+  Bytes const response = decoded.request ? run_request(extensions, searches, *decoded.request, meta, timeout)
                                          : negative_response(decoded.sid, decoded.nrc);
-  print_response(response);
-  return true;
+  return print_response(response) ? Handled::answered : Handled::output_failed;
+}
+
+// Reads one line of standard input without its line break. False at the end of the input or
+// on a read error (`error_number` is then set).
+bool read_line(std::string& line, int& error_number) {
+  line.clear();
+  error_number = 0;
+  for (;;) {
+    errno = 0;
+    int const c = std::getc(stdin);
+    if (c == EOF) {
+      if (std::ferror(stdin)) {
+        error_number = errno != 0 ? errno : EIO;
+        return false;
+      }
+      return !line.empty();
+    }
+    if (c == '\n') return true;
+    line += static_cast<char>(c);
+  }
 }
 
 bool is_blank(std::string const& line) { return line.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
@@ -300,8 +476,12 @@ int run(Options const& options) {
   // Logging first, so that everything the library logs goes to the chosen sink.
   standin::log::set_threshold(options.log_level);
   standin::log::clear_sinks();
+  std::shared_ptr<standin::log::Stream_sink> log_file;
   try {
-    if (!options.log_file.empty()) standin::log::add_sink(std::make_shared<standin::log::Stream_sink>(options.log_file));
+    if (!options.log_file.empty()) {
+      log_file = std::make_shared<standin::log::Stream_sink>(options.log_file);
+      standin::log::add_sink(log_file);
+    }
     if (options.dlt) standin::log::add_sink(std::make_shared<standin::log::Dlt_sink>("DIAG", "COM"));
     if (options.log_file.empty() && !options.dlt) standin::log::add_sink(std::make_shared<standin::log::Stream_sink>());
   } catch (std::exception const& e) {
@@ -319,7 +499,22 @@ int run(Options const& options) {
   }
 
   auto& world = standin::World::instance();
-  if (options.show_wire) world.set_wire_observer(print_wire);
+  Calls_in_flight calls(options.show_wire, services);
+  Searches searches(services);
+  world.set_send_observer([&calls](standin::Call_record const& call) { calls.sent(call); });
+  world.set_wire_observer([&calls](standin::Call_record const& call) { calls.ended(call); });
+  world.set_find_observer([&searches](std::string const& name, std::string const& instance) {
+    searches.started(name, instance);
+  });
+  // The observers refer to the two objects above: removed on every way out.
+  struct Observers_removed {
+    standin::World& world;
+    ~Observers_removed() {
+      world.set_send_observer({});
+      world.set_wire_observer({});
+      world.set_find_observer({});
+    }
+  } const observers_removed{world};
   std::vector<std::shared_ptr<standin::Offered_service>> offered;
   for (auto const& service : services) {
     auto instance = world.offer(service.name, service.instance);
@@ -337,14 +532,29 @@ int run(Options const& options) {
   std::uint16_t rid_count = 0;
   std::uint16_t const* const did_table = library.get_did_info(&did_count);
   std::uint16_t const* const rid_table = library.get_rid_info(&rid_count);
+  for (auto const& [function, count, table] : {std::make_tuple("get_did_info", did_count, did_table),
+                                               std::make_tuple("get_rid_info", rid_count, rid_table)}) {
+    if (count > 0 && table == nullptr) {
+      error("cannot use the library '" + library_path + "': " + function + " reports " + std::to_string(count) +
+            " entries but no table");
+      return exit_setup_failed;
+    }
+  }
   for (std::uint16_t i = 0; i < did_count; ++i) {
     if (auto* const extension = library.construct_extension_did(did_table[i])) extensions.dids[did_table[i]] = extension;
   }
   for (std::uint16_t i = 0; i < rid_count; ++i) {
     if (auto* const extension = library.construct_extension_rid(rid_table[i])) extensions.rids[rid_table[i]] = extension;
   }
-  for (auto const& [id, extension] : extensions.dids) extension->start_find_service(options.instance);
-  for (auto const& [id, extension] : extensions.rids) extension->start_find_service(options.instance);
+  for (auto const& [id, extension] : extensions.dids) {
+    searches.starting(did_label(id));
+    extension->start_find_service(options.instance);
+  }
+  for (auto const& [id, extension] : extensions.rids) {
+    searches.starting(rid_label(id));
+    extension->start_find_service(options.instance);
+  }
+  searches.starting({});
   if (!world.wait_idle(settle_timeout)) {
     error("service discovery did not settle within " + std::to_string(settle_timeout.count()) + " ms");
   }
@@ -352,24 +562,52 @@ int run(Options const& options) {
   Meta const meta;
   auto const timeout = std::chrono::milliseconds(options.timeout_ms);
   bool all_accepted = true;
+  bool input_output_failed = false;
+  auto take = [&](Handled handled) {
+    if (handled == Handled::rejected) all_accepted = false;
+    if (handled == Handled::output_failed) input_output_failed = true;
+    return handled != Handled::output_failed;
+  };
   if (!options.requests.empty()) {
-    for (auto const& text : options.requests) all_accepted = handle(text, extensions, meta, timeout) && all_accepted;
+    for (auto const& text : options.requests) {
+      if (!take(handle(text, 0, extensions, searches, meta, timeout))) break;
+    }
   } else {
     std::string line;
-    while (std::getline(std::cin, line)) {
+    std::size_t number = 0;
+    int read_error = 0;
+    while (read_line(line, read_error)) {
+      ++number;
       if (is_blank(line)) continue;
-      all_accepted = handle(line, extensions, meta, timeout) && all_accepted;
+      if (!take(handle(line, number, extensions, searches, meta, timeout))) break;
+    }
+    if (read_error != 0) {
+      error("cannot read standard input after line " + std::to_string(number) + ": " + std::strerror(read_error));
+      input_output_failed = true;
     }
   }
 
-  // Let the answers still on their way (a Cancel sent on a timeout, say) arrive and show on the
-  // wire before the extensions go.
-  world.wait_idle(settle_timeout);
+  // Answers still on their way (a Cancel sent on a timeout, a late answer) are handled while the
+  // extensions still exist, for a bounded time.
+  calls.wait_for_due(exit_wait);
   extensions.stop_and_destroy();
-  world.set_wire_observer({});
+  // Withdrawing the services ends every call still open without an answer: scripted answers
+  // not given yet are discarded and their callbacks never run.
+  calls.set_exiting();
+  for (auto const& service : services) world.withdraw(service.name, service.instance);
+  world.wait_idle(exit_wait);
+  calls.end_remaining();
   offered.clear();
   world.reset();
-  world.wait_idle(settle_timeout);
+  world.wait_idle(exit_wait);
+
+  if (log_file) {
+    if (int const err = log_file->first_error()) {
+      error("cannot write the log file '" + options.log_file + "': " + std::strerror(err));
+      input_output_failed = true;
+    }
+  }
+  if (input_output_failed) return exit_input_output_failed;
   return all_accepted ? exit_ok : exit_rejected_text;
 }
 

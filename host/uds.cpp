@@ -1,5 +1,7 @@
 #include "host/uds.h"
 
+#include <algorithm>
+
 namespace diag_host {
 
 namespace {
@@ -42,7 +44,7 @@ Hex_result parse_hex(std::string_view text) {
     }
     std::string_view const group = text.substr(group_start, i - group_start);
     if (group.size() % 2 != 0) {
-      result.error = "odd number of hex digits in '" + std::string(group) + "'";
+      result.error = "odd number of hex digits in '" + shown_text(group) + "'";
       return result;
     }
     for (std::size_t k = 0; k < group.size(); k += 2) {
@@ -51,6 +53,32 @@ Hex_result parse_hex(std::string_view text) {
   }
   result.bytes = std::move(bytes);
   return result;
+}
+
+std::string shown_text(std::string_view text) {
+  static char const digits[] = "0123456789ABCDEF";
+  std::string shown;
+  std::size_t const kept = std::min(text.size(), max_shown_characters);
+  for (std::size_t i = 0; i < kept; ++i) {
+    auto const u = static_cast<unsigned char>(text[i]);
+    if (u == '\t') {
+      shown += "\\t";
+    } else if (u == '\r') {
+      shown += "\\r";
+    } else if (u == '\n') {
+      shown += "\\n";
+    } else if (u == '\\') {
+      shown += "\\\\";
+    } else if (u < 0x20 || u >= 0x7F) {
+      shown += "\\x";
+      shown += digits[u >> 4];
+      shown += digits[u & 0x0F];
+    } else {
+      shown += static_cast<char>(u);
+    }
+  }
+  if (kept < text.size()) shown += "... (" + std::to_string(text.size()) + " characters)";
+  return shown;
 }
 
 std::string to_hex(Bytes const& bytes) {

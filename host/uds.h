@@ -31,6 +31,12 @@ struct Hex_result {
 };
 Hex_result parse_hex(std::string_view text);
 
+// Request text as it is echoed in a message: control characters and bytes outside printable
+// ASCII written as \t, \r, \n or \xNN, and a text longer than max_shown_characters cut, with
+// "... (N characters)" giving its full length.
+inline constexpr std::size_t max_shown_characters = 64;
+std::string shown_text(std::string_view text);
+
 // "62 F1 90": upper-case hex bytes separated by single spaces; empty for no bytes.
 std::string to_hex(Bytes const& bytes);
 

@@ -73,6 +73,12 @@ for preset in plain asan tsan; do
     ctest --preset "$preset" -j "$jobs"
 done
 
+# The optimised benchmark build: configured and built (warnings are errors there too), not run.
+run_stage bench \
+  cmake --preset bench -- \
+  cmake --build --preset bench -j "$jobs" -- \
+  true
+
 if [ -f fuzz/CMakeLists.txt ]; then
   # Only the fuzz targets and their bounded runs; the unit tests ran above.
   run_stage fuzz \

@@ -9,6 +9,10 @@
 // last one to go unregisters it and releases libdlt, so a later sink starts afresh (and reads
 // libdlt's environment, e.g. DLT_PIPE_DIR, again). Each sink registers its own context.
 //
+// libdlt's message buffer holds 1390 bytes unless DLT_LOG_MSG_BUF_LEN says otherwise, and a
+// longer text is cut. Incident records of long values run to many kilobytes, so the sink asks
+// for the largest message DLT can carry, 65535 bytes, unless the user set the variable.
+//
 // At process exit libdlt tries to hand still-buffered messages to the daemon for a while; that
 // time is bounded here so that a short-lived program without a daemon does not hang at exit.
 // Sinks still installed at exit have their writers stopped by an exit handler that runs before
@@ -34,6 +38,8 @@ namespace {
 
 constexpr std::size_t kQueue_capacity = 4096;              // messages waiting for the writer
 constexpr std::uint32_t kResend_timeout_at_exit_ms = 200;  // libdlt's flush attempts at exit
+constexpr char kMessage_buffer_variable[] = "DLT_LOG_MSG_BUF_LEN";
+constexpr char kMessage_buffer_default[] = "65535";  // the largest message the DLT protocol carries
 
 struct Queued {
   DltLogLevelType level;
@@ -75,7 +81,8 @@ struct Writer {
   void send(DltLogLevelType level, char const* text) {
     DltContextData data;
     if (dlt_user_log_write_start(&context, &data, level) <= 0) return;  // filtered or failed
-    // libdlt truncates a text longer than its message buffer and still sends the message.
+    // libdlt truncates a text longer than its message buffer (65535 bytes unless the user chose
+    // less) and still sends the message.
     dlt_user_log_write_utf8_string(&data, text);
     dlt_user_log_write_finish(&data);
   }
@@ -181,6 +188,9 @@ Dlt_sink::Dlt_sink(std::string const& application_id, std::string const& context
   if (first) {
     // libdlt's own status messages go to standard error, never into a program's output.
     dlt_log_init(DLT_LOG_TO_STDERR);
+    // libdlt reads its message buffer size from the environment when the application
+    // registers; a value the user set is kept.
+    ::setenv(kMessage_buffer_variable, kMessage_buffer_default, 0);
     if (dlt_register_app(application_id.c_str(), "platform log") < DLT_RETURN_OK) {
       dlt_free();
       throw std::runtime_error("cannot register DLT application '" + application_id + "'");

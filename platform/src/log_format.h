@@ -18,6 +18,7 @@ std::string format_line(ara::log::LogLevel level, std::string const& context_id,
 bool write_all(int fd, std::string const& bytes) noexcept;
 
 // Writes one formatted line to standard error; lines of concurrent writers never interleave.
-void write_stderr_line(ara::log::LogLevel level, std::string const& context_id, std::string const& text);
+// Returns false when standard error refuses it.
+bool write_stderr_line(ara::log::LogLevel level, std::string const& context_id, std::string const& text);
 
 }  // namespace standin::log::detail

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -77,10 +78,10 @@ bool write_all(int fd, std::string const& bytes) noexcept {
   return true;
 }
 
-void write_stderr_line(ara::log::LogLevel level, std::string const& context_id, std::string const& text) {
+bool write_stderr_line(ara::log::LogLevel level, std::string const& context_id, std::string const& text) {
   auto const line = format_line(level, context_id, text);
   std::lock_guard<std::mutex> lock(stderr_mutex());
-  write_all(STDERR_FILENO, line);
+  return write_all(STDERR_FILENO, line);
 }
 
 }  // namespace detail
@@ -88,6 +89,12 @@ void write_stderr_line(ara::log::LogLevel level, std::string const& context_id, 
 struct Stream_sink::Impl {
   int fd{-1};  // -1: standard error
   std::mutex mutex;
+  std::atomic<int> first_error{0};
+
+  void note_failure() noexcept {
+    int expected = 0;
+    first_error.compare_exchange_strong(expected, errno != 0 ? errno : EIO);
+  }
 };
 
 Stream_sink::Stream_sink() : impl_(std::make_unique<Impl>()) {}
@@ -107,14 +114,16 @@ Stream_sink::~Stream_sink() {
 
 void Stream_sink::write(ara::log::LogLevel level, std::string const& context_id, std::string const& text) {
   if (impl_->fd < 0) {
-    detail::write_stderr_line(level, context_id, text);
+    if (!detail::write_stderr_line(level, context_id, text)) impl_->note_failure();
     return;
   }
   // One write call per line on an append-mode descriptor, under the sink's lock: lines of
   // concurrent writers stay whole.
   auto const line = detail::format_line(level, context_id, text);
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  detail::write_all(impl_->fd, line);
+  if (!detail::write_all(impl_->fd, line)) impl_->note_failure();
 }
+
+int Stream_sink::first_error() const noexcept { return impl_->first_error.load(); }
 
 }  // namespace standin::log

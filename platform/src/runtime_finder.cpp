@@ -64,6 +64,12 @@ Finder::Finder() {
 std::shared_ptr<Finder::Subscription_handle> Finder::find_service(Report_callback callback,
                                                                   std::string const& service_name,
                                                                   Instance_id const& instance) {
+  if (auto const observer = World_impl::get().find_observer()) {
+    try {
+      observer(service_name, instance.to_string());
+    } catch (...) {
+    }
+  }
   auto subscription = std::make_shared<Subscription>();
   subscription->service_name = service_name;
   subscription->instance = instance.to_string();

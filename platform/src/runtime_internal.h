@@ -80,9 +80,12 @@ class Response_executor {
   static Response_executor& instance();
   static Response_executor* created() noexcept;
 
-  // Queues the job to run at `due`. After shutdown the job is discarded unrun.
-  void post(std::function<void()> job, Clock::time_point due);
-  void post(std::function<void()> job) { post(std::move(job), Clock::now()); }
+  // Queues the job to run at `due` and returns its number. After shutdown the job is discarded
+  // unrun.
+  std::uint64_t post(std::function<void()> job, Clock::time_point due);
+  std::uint64_t post(std::function<void()> job) { return post(std::move(job), Clock::now()); }
+  // Removes the job from the queue unrun if it has not started yet.
+  void discard(std::uint64_t job_number);
   static bool on_executor_thread() noexcept;
   bool idle() const;
   bool wait_idle_until(Clock::time_point deadline);
@@ -96,7 +99,12 @@ class Response_executor {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_cv_;
-  std::multimap<Clock::time_point, std::function<void()>> queue_;
+  struct Job {
+    std::uint64_t number;
+    std::function<void()> run;
+  };
+  std::multimap<Clock::time_point, Job> queue_;
+  std::uint64_t next_number_{1};
   std::size_t busy_{0};  // queued + running
   bool stopped_{false};
   std::vector<std::thread> threads_;
@@ -160,6 +168,7 @@ struct Pending_call {
   kesto::com::cpp_binding::proxy::Rport::Response_callback callback;
   std::shared_ptr<Call_promise> call_promise;
   std::atomic<bool> finished{false};
+  std::atomic<std::uint64_t> answer_job{0};  // the queued answer, 0 when none
 };
 
 // Answers the call (calls its callback with code and payload) or, with `answered` false,
@@ -226,12 +235,19 @@ class World_impl final : public World {
   std::vector<Call_record> calls() const override;
   void clear_calls() override;
   void set_wire_observer(std::function<void(Call_record const&)> observer) override;
+  void set_send_observer(std::function<void(Call_record const&)> observer) override;
+  void set_find_observer(std::function<void(std::string const&, std::string const&)> observer) override;
+  std::function<void(std::string const&, std::string const&)> find_observer() const;
+  void set_completion_order(Completion_order order, std::function<void()> between) override;
   std::size_t live_ports() const override { return live_ports_.load(); }
   std::size_t live_subscriptions() const override;
   std::size_t live_calls() const override { return live_calls_.load(); }
 
-  // Appends a record for a new call; counts the call as held.
-  std::shared_ptr<Call_record> add_call(Call_record record);
+  // Numbers and appends a record for a new call; counts the call as held. Hands back the send
+  // observer, which the caller runs.
+  std::shared_ptr<Call_record> add_call(Call_record record, std::function<void(Call_record const&)>& sent);
+  // The completion order and the action between its steps.
+  Completion_order completion_order(std::function<void()>& between) const;
   // Stores the answer in the record; returns a snapshot and the current wire observer.
   Call_record complete_record(Call_record& record, bool answered, std::uint8_t code,
                               std::vector<std::uint8_t> const& payload,
@@ -245,8 +261,13 @@ class World_impl final : public World {
   void release_calls(std::vector<std::shared_ptr<Pending_call>> calls);
 
   mutable std::mutex mutex_;
-  std::vector<std::shared_ptr<Call_record>> records_;
+  std::deque<std::shared_ptr<Call_record>> records_;  // the newest kept_calls_limit calls
   std::function<void(Call_record const&)> observer_;
+  std::function<void(Call_record const&)> send_observer_;
+  std::function<void(std::string const&, std::string const&)> find_observer_;
+  Completion_order order_{Completion_order::callback_first};
+  std::function<void()> between_;
+  std::uint64_t next_call_id_{1};
   std::atomic<std::size_t> live_ports_{0};
   std::atomic<std::size_t> live_calls_{0};
 };

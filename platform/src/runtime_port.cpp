@@ -61,12 +61,29 @@ Response_executor::Response_executor() {
   for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { work(); });
 }
 
-void Response_executor::post(std::function<void()> job, Clock::time_point due) {
+std::uint64_t Response_executor::post(std::function<void()> job, Clock::time_point due) {
+  std::uint64_t number = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stopped_) return;  // discarded unrun, after the lock is released
-    queue_.emplace(due, std::move(job));
+    if (stopped_) return 0;  // discarded unrun, after the lock is released
+    number = next_number_++;
+    queue_.emplace(due, Job{number, std::move(job)});
     ++busy_;
+  }
+  wake_.notify_all();
+  return number;
+}
+
+void Response_executor::discard(std::uint64_t job_number) {
+  std::function<void()> discarded;  // destroyed after the lock is released
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto const found = std::find_if(queue_.begin(), queue_.end(),
+                                    [&](auto const& entry) { return entry.second.number == job_number; });
+    if (found == queue_.end()) return;  // running or done already
+    discarded = std::move(found->second.run);
+    queue_.erase(found);
+    if (--busy_ == 0) idle_cv_.notify_all();
   }
   wake_.notify_all();
 }
@@ -110,7 +127,7 @@ void Response_executor::work() {
       wake_.wait_until(lock, due);
       continue;
     }
-    std::function<void()> job = std::move(first->second);
+    std::function<void()> job = std::move(first->second.run);
     queue_.erase(first);
     lock.unlock();
     try {
@@ -156,9 +173,9 @@ void dispatch(std::shared_ptr<Pending_call> const& call, Reply reply, bool on_ru
   auto const due = Clock::now() + reply.delay;
   switch (reply.mode) {
     case Reply::Mode::answer:
-      executor.post([call, code = reply.code, payload = std::move(reply.payload)]() mutable {
+      call->answer_job.store(executor.post([call, code = reply.code, payload = std::move(reply.payload)]() mutable {
         finish_call(call, true, code, std::move(payload));
-      }, due);
+      }, due));
       break;
     case Reply::Mode::silent:
       break;  // stays in the instance's calls in flight until withdrawn
@@ -191,24 +208,47 @@ void finish_call(std::shared_ptr<Pending_call> const& call, bool answered, std::
   std::function<void(Call_record const&)> observer;
   Call_record const snapshot = world.complete_record(*call->record, answered, code, payload, observer);
 
+  std::function<void()> between;
+  World::Completion_order const order = world.completion_order(between);
+
   kesto::com::cpp_binding::proxy::Rport::Response_callback callback;
   callback.swap(call->callback);
   std::shared_ptr<Call_promise> promise = std::move(call->call_promise);
-  if (answered && callback) {
-    auto buffer = std::make_shared<std::vector<std::uint8_t>>(std::move(payload));
-    fenra::com::runtime::Serialized_payload response{0, buffer, buffer->data(), buffer->data() + buffer->size()};
-    try {
-      callback(code, std::move(response));
-    } catch (...) {
+  // Runs the callback with the answer, if there is one, and releases it either way.
+  auto answer = [&] {
+    if (answered && callback) {
+      auto buffer = std::make_shared<std::vector<std::uint8_t>>(std::move(payload));
+      fenra::com::runtime::Serialized_payload response{0, buffer, buffer->data(), buffer->data() + buffer->size()};
+      try {
+        callback(code, std::move(response));
+      } catch (...) {
+      }
     }
-  }
-  if (promise) {
+    callback = nullptr;
+  };
+  auto make_ready = [&] {
+    if (!promise) return;
     try {
       promise->set_value(std::make_shared<Finished_call>());
     } catch (...) {
     }
+  };
+  auto run_between = [&] {
+    if (!between) return;
+    try {
+      between();
+    } catch (...) {
+    }
+  };
+  if (order == World::Completion_order::callback_first) {
+    answer();
+    run_between();
+    make_ready();
+  } else {
+    make_ready();
+    run_between();
+    answer();
   }
-  callback = nullptr;  // released after the answer, or without one
   promise.reset();
   world.call_released();
   if (observer) {
@@ -339,7 +379,15 @@ Rport::Call_future Rport::call_method(std::uint16_t method_index, fenra::com::ru
   call->callback = std::move(callback);
   call->call_promise = std::make_shared<Call_promise>();
   Call_future future = call->call_promise->get_future();
-  call->record = world.add_call(record);
+  std::function<void(Call_record const&)> sent;
+  call->record = world.add_call(record, sent);
+  record.id = call->record->id;
+  if (sent) {
+    try {
+      sent(record);
+    } catch (...) {
+    }
+  }
 
   fenra::com::runtime::Offered_instance::Behaviour behaviour;
   bool open = false;

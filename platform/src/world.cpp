@@ -38,12 +38,19 @@ void World_impl::withdraw(std::string const& service_name, std::string const& in
 
 void World_impl::reset() {
   release_calls(Finder::instance().withdraw({}, {}, true));
-  std::vector<std::shared_ptr<Call_record>> records;
+  std::deque<std::shared_ptr<Call_record>> records;
   std::function<void(Call_record const&)> observer;
+  std::function<void(Call_record const&)> send_observer;
+  std::function<void(std::string const&, std::string const&)> find_observer;
+  std::function<void()> between;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     records.swap(records_);
     observer.swap(observer_);
+    send_observer.swap(send_observer_);
+    find_observer.swap(find_observer_);
+    between.swap(between_);
+    order_ = Completion_order::callback_first;
   }
 }
 
@@ -51,6 +58,8 @@ void World_impl::release_calls(std::vector<std::shared_ptr<Pending_call>> calls)
   // Released on a response thread, as every end of a call is.
   auto& executor = Response_executor::instance();
   for (auto& call : calls) {
+    // An answer still waiting for its delay is never given.
+    if (auto const job = call->answer_job.exchange(0)) executor.discard(job);
     executor.post([call = std::move(call)] { finish_call(call, false, 0, {}); });
   }
 }
@@ -84,7 +93,7 @@ std::vector<Call_record> World_impl::calls() const {
 }
 
 void World_impl::clear_calls() {
-  std::vector<std::shared_ptr<Call_record>> records;
+  std::deque<std::shared_ptr<Call_record>> records;
   std::lock_guard<std::mutex> lock(mutex_);
   records.swap(records_);
 }
@@ -95,12 +104,48 @@ void World_impl::set_wire_observer(std::function<void(Call_record const&)> obser
   // the previous observer is destroyed after the lock is released
 }
 
+void World_impl::set_send_observer(std::function<void(Call_record const&)> observer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  send_observer_.swap(observer);
+}
+
+void World_impl::set_find_observer(std::function<void(std::string const&, std::string const&)> observer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  find_observer_.swap(observer);
+}
+
+std::function<void(std::string const&, std::string const&)> World_impl::find_observer() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return find_observer_;
+}
+
+void World_impl::set_completion_order(Completion_order order, std::function<void()> between) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  order_ = order;
+  between_.swap(between);
+}
+
+World::Completion_order World_impl::completion_order(std::function<void()>& between) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  between = between_;
+  return order_;
+}
+
 std::size_t World_impl::live_subscriptions() const { return Finder::instance().live_subscriptions(); }
 
-std::shared_ptr<Call_record> World_impl::add_call(Call_record record) {
+std::shared_ptr<Call_record> World_impl::add_call(Call_record record,
+                                                  std::function<void(Call_record const&)>& sent) {
   auto stored = std::make_shared<Call_record>(std::move(record));
+  std::shared_ptr<Call_record> oldest;  // destroyed after the lock is released
   std::lock_guard<std::mutex> lock(mutex_);
+  stored->id = next_call_id_++;
+  sent = send_observer_;
   records_.push_back(stored);
+  if (records_.size() > kept_calls_limit) {
+    // A call still in flight keeps its own reference to its record.
+    oldest = std::move(records_.front());
+    records_.pop_front();
+  }
   ++live_calls_;
   return stored;
 }

@@ -183,6 +183,42 @@ TEST_F(FutureTest, CleanupRunsOnceWhenTheFutureGoesWhateverItsState) {
   }
 }
 
+// The completion observer answers whether the future holds its result: after a value, an
+// exception, or the promise going away unfulfilled; and it outlives the promise.
+TEST_F(FutureTest, CompletionTellsWhetherTheFutureHoldsItsResult) {
+  struct Case {
+    char const* name;
+    std::function<void(std::unique_ptr<Promise<int>>&)> finish;
+  };
+  Case const cases[] = {
+      {"value", [](auto& promise) { promise->set_value(1); }},
+      {"exception", [](auto& promise) { promise->set_exception(std::make_exception_ptr(std::runtime_error("x"))); }},
+      {"broken promise", [](auto& promise) { promise.reset(); }},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto promise = std::make_unique<Promise<int>>();
+    auto future = promise->get_future();
+    auto const completion = promise->completion();
+    EXPECT_FALSE(completion());
+    c.finish(promise);
+    EXPECT_TRUE(completion());
+    EXPECT_TRUE(future.is_ready());
+    promise.reset();
+    EXPECT_TRUE(completion());
+  }
+  // A caller woken by the result always sees the mark, whichever thread completes the promise.
+  for (int i = 0; i < 200; ++i) {
+    auto promise = std::make_shared<Promise<int>>();
+    auto future = promise->get_future();
+    auto const completion = promise->completion();
+    std::thread completer([promise] { promise->set_value(7); });
+    while (!future.is_ready()) std::this_thread::yield();
+    EXPECT_TRUE(completion());
+    completer.join();
+  }
+}
+
 TEST_F(FutureTest, MovedFromFutureRunsNoCleanup) {
   Cleanup_probe probe;
   auto promise = std::make_shared<Promise<void>>();

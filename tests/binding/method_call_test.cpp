@@ -2,6 +2,9 @@
 // data identifier 0x0102 and routine 0x0366 and on a test interface with sensitive inputs.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "binding/exceptions.h"
@@ -213,6 +216,73 @@ TEST_F(Method_call, DroppingAPendingFutureLogsTheCancellationOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(count_of("Method_call_request_cancelled"), 0u);
+}
+
+// A call whose future got its result is never logged as cancelled, whichever the runtime does
+// first: run the response callback (or let go of it unanswered) or make its call future ready.
+// In the callback-first order the runtime is held between the two steps until the caller has
+// taken the result and dropped the future, the moment that used to log a cancellation.
+TEST_F(Method_call, AFutureThatGotItsResultIsNeverLoggedAsCancelled) {
+  auto service = world.offer(did_service, "1");
+  auto did = did_proxy();
+  ASSERT_TRUE(did);
+  using Mode = standin::Reply::Mode;
+  using Order = standin::World::Completion_order;
+  struct Case {
+    char const* name;
+    standin::Reply reply;
+  };
+  Case const cases[] = {
+      {"value", {0, {0x01}, {}, Mode::answer}},
+      {"application error", {2, {0x22}, {}, Mode::answer}},
+      {"transport error", {0x81, {}, {}, Mode::answer}},
+      {"undecodable answer", {0, {}, {}, Mode::answer}},
+      {"released unanswered", {0, {}, {}, Mode::drop}},
+  };
+  for (Order const order : {Order::callback_first, Order::call_ready_first}) {
+    for (auto const& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (order == Order::callback_first ? ", callback first" : ", call ready first"));
+      capture.sink().clear();
+      std::mutex mutex;
+      std::condition_variable dropped_cv;
+      bool dropped = false;
+      std::function<void()> between;
+      if (order == Order::callback_first) {
+        between = [&] {
+          std::unique_lock<std::mutex> lock(mutex);
+          dropped_cv.wait_for(lock, std::chrono::seconds(5), [&] { return dropped; });
+        };
+      }
+      world.set_completion_order(order, between);
+      service->on("Read", c.reply);
+      {
+        auto future = did->Read({});
+        ASSERT_TRUE(ready_soon(future));
+        try {
+          future.get();
+        } catch (...) {
+        }
+      }  // dropped here, possibly while the runtime is between its two steps
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        dropped = true;
+      }
+      dropped_cv.notify_all();
+      ASSERT_TRUE(world.wait_idle());
+      world.set_completion_order(Order::callback_first);
+      EXPECT_EQ(count_of("Method_call_request_cancelled"), 0u);
+    }
+  }
+
+  // A call the caller gives up on before any result still logs its cancellation in either order.
+  std::string const cancelled = record(method_incident("Method_call_request_cancelled", did_service, "1", 1));
+  for (Order const order : {Order::callback_first, Order::call_ready_first}) {
+    capture.sink().clear();
+    world.set_completion_order(order);
+    service->on("Read", standin::Reply{0, {1}, {}, Mode::silent});
+    { auto pending = did->Read({}); }
+    EXPECT_EQ(lines_with("Method_call_request_cancelled"), std::vector<std::string>{cancelled});
+  }
 }
 
 TEST_F(Method_call, AnswerBeforeTheCallReturnsStillCompletesTheFuture) {

@@ -63,21 +63,30 @@ TEST_F(Extensions, ReadAppendsTheValueOrReturnsTheCode) {
   auto service = world.offer(did_service, "1");
   d0102::DataIdentifier_BasicSettingsStatus_extension extension;
   discover(extension);
+  // Replies are built by a function: GCC 12 at -O3 reports the payload vectors of brace-built
+  // Reply aggregates in this table as maybe uninitialized when the table is destroyed.
+  auto reply = [](std::uint8_t code, Bytes payload, Mode mode = Mode::answer) {
+    Reply made;
+    made.code = code;
+    made.payload = std::move(payload);
+    made.mode = mode;
+    return made;
+  };
   struct Case {
     Reply reply;
     std::uint8_t code;
     Bytes appended;
   } const cases[] = {
-      {{0, {0xAB}}, 0x00, {0xAB}},
-      {{0, {0xAB, 0xCD}}, 0x00, {0xAB}},  // bytes after the record are ignored
-      {{0, {}}, 0x10, {}},                // undecodable
-      {{2, {0x22}}, 0x22, {}},
-      {{2, {0x00}}, 0x10, {}},  // an application error never reads as a positive response
-      {{2, {}}, 0x10, {}},
-      {{0x81, {}}, 0x10, {}},
-      {{0xFF, {}}, 0x10, {}},
-      {{0x07, {}}, 0x10, {}},
-      {{0, {}, {}, Mode::drop}, 0x10, {}},  // broken promise
+      {reply(0, {0xAB}), 0x00, {0xAB}},
+      {reply(0, {0xAB, 0xCD}), 0x00, {0xAB}},  // bytes after the record are ignored
+      {reply(0, {}), 0x10, {}},                // undecodable
+      {reply(2, {0x22}), 0x22, {}},
+      {reply(2, {0x00}), 0x10, {}},  // an application error never reads as a positive response
+      {reply(2, {}), 0x10, {}},
+      {reply(0x81, {}), 0x10, {}},
+      {reply(0xFF, {}), 0x10, {}},
+      {reply(0x07, {}), 0x10, {}},
+      {reply(0, {}, Mode::drop), 0x10, {}},  // broken promise
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(hex(c.reply.payload) + " code " + std::to_string(c.reply.code));

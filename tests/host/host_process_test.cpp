@@ -1,9 +1,14 @@
 // Runs the built diag-host as a separate process, the way a user does: it loads the shipped
 // library with dlopen and answers requests on standard output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,11 +16,14 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/entry_points.h"
 #include "host/uds.h"
 #include "process.h"
+
+extern char** environ;
 
 namespace {
 
@@ -87,6 +95,65 @@ class Host_process : public ::testing::Test {
 };
 
 std::string const no_services = R"({"services": {}})";
+
+// The --show-wire lines of a run's standard error, in order.
+Lines wire_lines(std::string const& err) {
+  Lines wire;
+  for (auto const& line : lines_of(err)) {
+    if (line.rfind("wire: ", 0) == 0) wire.push_back(line);
+  }
+  return wire;
+}
+
+// The index of the first line equal to `line`; the size of `lines` when there is none.
+std::size_t position(Lines const& lines, std::string const& line) {
+  return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
+}
+
+std::size_t occurrences(std::string const& text, std::string const& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// Runs diag-host with SIGPIPE ignored and a standard output whose reader is gone already.
+Process_result run_with_unread_output(std::vector<std::string> const& argv, std::string const& err_path) {
+  Process_result result;
+  int fd[2];
+  if (::pipe2(fd, O_CLOEXEC) != 0) return result;
+  ::close(fd[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fd[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  std::vector<char*> args;
+  for (auto const& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  // An ignored signal stays ignored across exec.
+  auto const previous = std::signal(SIGPIPE, SIG_IGN);
+  pid_t pid = -1;
+  int const spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  std::signal(SIGPIPE, previous);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fd[1]);
+  if (spawned != 0) return result;
+  int status = 0;
+  auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      result.timed_out = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream in(err_path);
+  result.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return result;
+}
 
 TEST_F(Host_process, answers_requests_it_decides_itself) {
   auto const result = host(no_services, {"1001", "22F1", "22 F1 90 F1 87", "3104036601020304", "310103",
@@ -255,11 +322,16 @@ TEST_F(Host_process, forwards_reads_and_routines_to_the_services) {
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(lines_of(result.out),
             (Lines{"62 01 02 AB", "71 01 03 66", "7F 31 13", "71 02 03 66", "71 03 03 66 07", "7F 22 13"}));
-  EXPECT_NE(result.err.find("wire: " + did_0102_service + " method 1 (Read) request "), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("-> code 00 response AB"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("wire: " + rid_0366_service + " method 2 (Start) request "), std::string::npos)
-      << result.err;
-  EXPECT_NE(result.err.find("01 02 03 -> code 00 response -"), std::string::npos) << result.err;
+  auto const wire = wire_lines(result.err);
+  auto const read_sent = "wire: " + did_0102_service + " method 1 (Read) request 00 00 00 00";
+  auto const read_ended = "wire: " + did_0102_service + " method 1 (Read) -> code 00 response AB";
+  auto const start_sent = "wire: " + rid_0366_service + " method 2 (Start) request 00 00 00 00 00 00 00 03 01 02 03";
+  auto const start_ended = "wire: " + rid_0366_service + " method 2 (Start) -> code 00 response -";
+  EXPECT_LT(position(wire, read_sent), position(wire, read_ended)) << result.err;
+  EXPECT_LT(position(wire, read_ended), position(wire, start_sent)) << result.err;
+  EXPECT_LT(position(wire, start_sent), position(wire, start_ended)) << result.err;
+  EXPECT_LT(position(wire, start_ended), wire.size()) << result.err;
+  EXPECT_EQ(wire.size(), 8u) << result.err;  // Read, Start, Stop, RequestResults: sent and ended
 }
 
 TEST_F(Host_process, reports_application_errors_and_absent_services) {
@@ -294,6 +366,155 @@ TEST_F(Host_process, cancels_a_request_that_outlasts_the_timeout) {
   // The stand-in cancelled each request through the extension, which sent the service's Cancel.
   EXPECT_NE(result.err.find("wire: " + did_0102_service + " method 0 (Cancel)"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("wire: " + rid_0366_service + " method 0 (Cancel)"), std::string::npos) << result.err;
+}
+
+// A response line or a log record that cannot be written is an error: a message, no further
+// requests, and exit status 4. So is a standard input that cannot be read.
+TEST_F(Host_process, output_and_input_errors_fail_the_run) {
+  auto const full = run_process({"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full", DIAG_HOST_PATH, "1001", "1001"});
+  ASSERT_FALSE(full.timed_out);
+  EXPECT_EQ(full.exit_status, 4) << full.err;
+  EXPECT_EQ(occurrences(full.err, "cannot write a response to standard output: No space left on device"), 1u)
+      << full.err;
+
+  std::string const err_path = dir_ + "/err.txt";
+  files_.push_back(err_path);
+  auto const broken = run_with_unread_output({DIAG_HOST_PATH, "1001", "1001"}, err_path);
+  ASSERT_FALSE(broken.timed_out);
+  EXPECT_EQ(broken.exit_status, 4) << broken.err;
+  EXPECT_EQ(occurrences(broken.err, "cannot write a response to standard output: Broken pipe"), 1u) << broken.err;
+
+  auto const log = host(no_services, {"--log-file", "/dev/full", "--log-level", "verbose", "1001", "220000"});
+  ASSERT_FALSE(log.timed_out);
+  EXPECT_EQ(log.exit_status, 4) << log.err;
+  EXPECT_EQ(lines_of(log.out), (Lines{"7F 10 11", "7F 22 31"}));
+  EXPECT_EQ(occurrences(log.err, "cannot write the log file '/dev/full'"), 1u) << log.err;
+
+  auto const directory = run_process({"/bin/sh", "-c", "exec \"$0\" < /", DIAG_HOST_PATH});
+  ASSERT_FALSE(directory.timed_out);
+  EXPECT_EQ(directory.exit_status, 4) << directory.err;
+  EXPECT_NE(directory.err.find("cannot read standard input"), std::string::npos) << directory.err;
+}
+
+TEST_F(Host_process, refuses_a_library_whose_tables_are_null) {
+  auto const result = host(no_services, {"--library", DIAG_HOST_NULL_TABLE_LIBRARY, "22F190"});
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 2) << result.err;
+  EXPECT_TRUE(result.out.empty()) << result.out;
+  EXPECT_NE(result.err.find("get_did_info reports 3 entries but no table"), std::string::npos) << result.err;
+}
+
+// Echoed request text is shown safely: control characters escaped, long text cut with its
+// length, and the line number when the requests come from standard input.
+TEST_F(Host_process, echoes_rejected_text_sanitized_with_its_line_number) {
+  std::string const long_text = "22" + std::string(300, 'z');
+  auto const result = host(no_services, {}, "1001\n\x01\x1b[31mzz\n\n" + long_text + "\n");
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(lines_of(result.out), (Lines{"7F 10 11"}));
+  EXPECT_NE(result.err.find("line 2: invalid request '\\x01\\x1B[31mzz': byte 0x01 at position 1"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find('\x1b'), std::string::npos);
+  EXPECT_NE(result.err.find("line 4: invalid request '22zzzz"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("... (302 characters)'"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find(std::string(100, 'z')), std::string::npos) << result.err;
+
+  auto const argument = host(no_services, {"zz\t"});
+  EXPECT_NE(argument.err.find("diag-host: invalid request 'zz\\t'"), std::string::npos) << argument.err;
+}
+
+TEST_F(Host_process, help_gives_every_exit_status) {
+  auto const result = run_process({DIAG_HOST_PATH, "--help"});
+  ASSERT_FALSE(result.timed_out);
+  for (char const* part : {"0 every request", "1 some REQUEST", "2 bad option", "3 an extension", "4 a response"}) {
+    EXPECT_NE(result.out.find(part), std::string::npos) << part << "\n" << result.out;
+  }
+}
+
+// The following need the units of DID 0x0102 and RID 0x0366.
+
+// A request to an identifier whose service is not found is told once per identifier on
+// standard error, naming the discovery name and the instance; never in the incident log.
+TEST_F(Host_process, says_once_per_identifier_when_its_service_is_not_found) {
+  if (!did_served(0x0102) || !rid_served(0x0366)) GTEST_SKIP() << "units 0x0102 and 0x0366 are not built yet";
+  std::string const services = R"({"services": {")" + did_0102_service + R"(": {}, ")" + rid_0366_service + R"(": {}}})";
+  std::string const log = dir_ + "/host.log";
+  files_.push_back(log);
+  auto const result =
+      host(services, {"--instance", "2", "--log-file", log, "--log-level", "verbose", "220102", "220102", "31020366"});
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(lines_of(result.out), (Lines{"7F 22 10", "7F 22 10", "7F 31 10"}));
+  EXPECT_EQ(occurrences(result.err, "DID 0x0102: no service found"), 1u) << result.err;
+  EXPECT_EQ(occurrences(result.err, "'" + did_0102_service + "' on instance '2'"), 1u) << result.err;
+  EXPECT_EQ(occurrences(result.err, "RID 0x0366: no service found"), 1u) << result.err;
+  std::ifstream in(log);
+  std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("no service found"), std::string::npos);
+  EXPECT_EQ(text.find("diag-host"), std::string::npos);
+
+  auto const found = host(services, {"220102"});
+  EXPECT_EQ(found.err.find("no service found"), std::string::npos) << found.err;
+}
+
+// At exit the host waits about one second for answers still due, saying so; an answer that
+// arrives in that time is handled and logged, one scripted far later is discarded, and a call
+// never answered still shows on the wire.
+TEST_F(Host_process, exit_waits_briefly_and_shows_every_call_on_the_wire) {
+  if (!did_served(0x0102) || !rid_served(0x0366)) GTEST_SKIP() << "units 0x0102 and 0x0366 are not built yet";
+  std::string const services = R"({"services": {")" + did_0102_service +
+                               R"(": {"methods": {"Read": {"payload": "AB", "delay_ms": 400}, "Cancel": {"silent": true}}},
+      ")" + rid_0366_service + R"(": {"methods": {"Stop": {"delay_ms": 600000}, "Cancel": {"drop": true}}}}})";
+  std::string const log = dir_ + "/host.log";
+  files_.push_back(log);
+  auto const started = std::chrono::steady_clock::now();
+  auto const result = host(services, {"--timeout-ms", "100", "--show-wire", "--log-file", log, "--log-level", "debug",
+                                      "220102", "31020366"});
+  auto const took = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(lines_of(result.out), (Lines{"7F 22 10", "7F 31 10"}));
+  EXPECT_LT(took, std::chrono::seconds(20));
+
+  // The Read's answer is due 400 ms after it was sent: usually still awaited at exit, but a slow
+  // machine may see it before.
+  std::string waiting_line;
+  for (auto const& line : lines_of(result.err)) {
+    if (line.rfind("diag-host: waiting up to 1000 ms for ", 0) == 0) waiting_line = line;
+  }
+  EXPECT_NE(waiting_line.find(rid_0366_service + " method 3 (Stop)"), std::string::npos) << result.err;
+  // The DID's Cancel is silent, so never due; the RID's dropped Cancel may still be on its way.
+  EXPECT_EQ(waiting_line.find(did_0102_service + " method 0 (Cancel)"), std::string::npos) << waiting_line;
+  EXPECT_NE(result.err.find("diag-host: gave up waiting for 1 answer: " + rid_0366_service + " method 3 (Stop)"),
+            std::string::npos)
+      << result.err;
+
+  auto const wire = wire_lines(result.err);
+  std::string const did_read = "wire: " + did_0102_service + " method 1 (Read)";
+  std::string const did_cancel = "wire: " + did_0102_service + " method 0 (Cancel)";
+  std::string const rid_stop = "wire: " + rid_0366_service + " method 3 (Stop)";
+  std::string const rid_cancel = "wire: " + rid_0366_service + " method 0 (Cancel)";
+  Lines const sent_in_order{did_read + " request 00 00 00 00", did_cancel + " request 00 00 00 00",
+                            rid_stop + " request 00 00 00 00", rid_cancel + " request 00 00 00 00"};
+  for (std::size_t i = 0; i < sent_in_order.size(); ++i) {
+    ASSERT_LT(position(wire, sent_in_order[i]), wire.size()) << sent_in_order[i] << "\n" << result.err;
+    if (i > 0) {
+      EXPECT_LT(position(wire, sent_in_order[i - 1]), position(wire, sent_in_order[i])) << result.err;
+    }
+  }
+  EXPECT_GT(position(wire, did_read + " -> code 00 response AB"), position(wire, did_read + " request 00 00 00 00"));
+  EXPECT_LT(position(wire, did_read + " -> code 00 response AB"), wire.size()) << result.err;
+  EXPECT_LT(position(wire, did_cancel + " -> no answer before exit"), wire.size()) << result.err;
+  EXPECT_LT(position(wire, rid_stop + " -> no answer before exit"), wire.size()) << result.err;
+  EXPECT_LT(position(wire, rid_cancel + " -> dropped"), wire.size()) << result.err;
+  EXPECT_EQ(wire.size(), 8u) << result.err;
+
+  // The late answer was handled by the extension's callback and logged.
+  std::ifstream in(log);
+  std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Method_call_response_rx"), std::string::npos) << text;
+  EXPECT_EQ(text.find("diag-host"), std::string::npos) << text;
 }
 
 }  // namespace

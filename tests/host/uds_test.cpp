@@ -124,5 +124,28 @@ TEST(Responses, positive_and_negative_layouts) {
   EXPECT_EQ(to_hex(negative_response(0x31, 0x10)), "7F 31 10");
 }
 
+TEST(Shown_text, EscapesControlBytesAndCutsLongText) {
+  std::string escaped_many;
+  for (int i = 0; i < 64; ++i) escaped_many += "\\x02";
+  struct Case {
+    std::string text;
+    std::string shown;
+  } const cases[] = {
+      {"22F190", "22F190"},
+      {"", ""},
+      {"a\tb\rc\nd", "a\\tb\\rc\\nd"},
+      {std::string("\x01\x1b[0m\x7f\xff", 7), "\\x01\\x1B[0m\\x7F\\xFF"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"back\\slash", "back\\\\slash"},
+      {std::string(64, 'z'), std::string(64, 'z')},
+      {std::string(65, 'z'), std::string(64, 'z') + "... (65 characters)"},
+      {std::string(1000, '\x02'), escaped_many + "... (1000 characters)"},
+  };
+  for (auto const& c : cases) EXPECT_EQ(shown_text(c.text), c.shown) << c.shown;
+  // The odd-group error of the parser quotes its group the same way.
+  EXPECT_EQ(parse_hex(std::string(101, 'a')).error,
+            "odd number of hex digits in '" + std::string(64, 'a') + "... (101 characters)'");
+}
+
 }  // namespace
 }  // namespace diag_host

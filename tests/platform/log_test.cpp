@@ -20,9 +20,13 @@
 
 #include "ara/com/logger.h"
 #include "ara/log/logger.h"
+#include "foundation/extension.h"
+#include "frame/entry_points.h"
 #include "logging/dlt_target.h"
 #include "platform/log_dlt_daemon.h"
 #include "standin/log_control.h"
+#include "standin/world.h"
+#include "support/watchdog.h"
 
 namespace {
 
@@ -458,7 +462,7 @@ TEST_F(Log, dlt_sink_delivers_records_to_a_running_daemon) {
     Logger const logger("E2E", "");
     log_text(logger, LogLevel::kError, error_text.c_str());
     log_text(logger, LogLevel::kDebug, debug_text.c_str());
-    log_text(logger, LogLevel::kFatal, std::string(3000, 'L').c_str());  // longer than a DLT message
+    log_text(logger, LogLevel::kFatal, std::string(3000, 'L').c_str());  // longer than libdlt's default buffer
     EXPECT_TRUE(daemon->wait_for_received(debug_text, 4s)) << "received:\n"
                                                            << daemon->received() << "\ndaemon:\n"
                                                            << daemon->daemon_log();
@@ -476,6 +480,7 @@ TEST_F(Log, dlt_sink_delivers_records_to_a_running_daemon) {
   EXPECT_NE(error_line.find("KTST KCTX log error"), std::string::npos) << error_line;
   EXPECT_NE(debug_line.find("KTST KCTX log debug"), std::string::npos) << debug_line;
   EXPECT_NE(long_line.find("KTST KCTX log fatal"), std::string::npos) << long_line.substr(0, 200);
+  EXPECT_NE(long_line.find("[" + std::string(3000, 'L') + "]"), std::string::npos) << long_line.size();
 
   // A program that ends with the sink still installed: what it queued just before exit still
   // reaches the daemon, and the program ends promptly. The child is this program started afresh
@@ -485,6 +490,81 @@ TEST_F(Log, dlt_sink_delivers_records_to_a_running_daemon) {
   EXPECT_EQ(standin_test::run_self({std::string(kExit_child_env) + "=" + exit_text}, 9s), 0);
   EXPECT_LT(elapsed_ms(start), 8000);
   EXPECT_TRUE(daemon->wait_for_received(exit_text, 3s)) << daemon->received();
+}
+
+// The incident record of a long value reaches the daemon whole: a read of a 3,000-byte vector
+// DID renders to about 11 KB of JSON, far beyond libdlt's default message buffer. A buffer size
+// the user chose is kept: with 2000 bytes the same record arrives cut.
+TEST_F(Log, dlt_sink_delivers_a_long_incident_record_whole) {
+  diag_test::Watchdog const watchdog("dlt_sink_delivers_a_long_incident_record_whole");
+  std::string why;
+  auto daemon = standin_test::Dlt_daemon_run::start(why);
+  if (!daemon) GTEST_SKIP() << "no DLT daemon for this test: " << why;
+  constexpr std::uint16_t vector_did = 0xF19E;
+  auto* const probe = construct_extension_did(vector_did);
+  if (probe == nullptr) GTEST_SKIP() << "the unit of DID 0xF19E is not built";
+  destroy_extension_did(probe);
+
+  Scoped_env pipe_dir("DLT_PIPE_DIR", daemon->ipc_dir());
+  Scoped_env port("DLT_DAEMON_TCP_PORT", std::to_string(daemon->port()));
+  auto& world = standin::World::instance();
+  world.reset();
+  auto service = world.offer("quorvel::services::diag::d_f19e::DataIdentifier_ASAMODXFileIdentifier", "1");
+  std::vector<std::uint8_t> value(3000);
+  for (std::size_t i = 0; i < value.size(); ++i) value[i] = static_cast<std::uint8_t>(i * 7 + 100);
+  standin::Reply reply;
+  reply.payload = {0x00, 0x00, 0x0B, 0xB8};  // the vector's 4-byte length: 3000
+  reply.payload.insert(reply.payload.end(), value.begin(), value.end());
+  service->on("Read", reply);
+
+  // Reads the DID once with a DLT sink installed; returns the response record as the capture
+  // sink saw it and as dlt-receive stored it.
+  auto read_through_dlt = [&](std::string const& context_id) {
+    std::pair<std::string, std::string> texts;
+    {
+      Scoped_capture capture(LogLevel::kDebug);
+      standin::log::add_sink(std::make_shared<Dlt_sink>("KTST", context_id));
+      auto* const extension = construct_extension_did(vector_did);
+      extension->start_find_service("1");
+      EXPECT_TRUE(world.wait_idle());
+      kesto::dm::foundation::extension::Bytes response;
+      EXPECT_EQ(extension->read({}, response), 0);
+      EXPECT_EQ(response, value);
+      extension->stop_find_service();
+      destroy_extension_did(extension);
+      for (auto const& text : capture.sink().texts()) {
+        if (text.find("Method_call_response_rx") != std::string::npos) texts.first = text;
+      }
+      EXPECT_GT(texts.first.size(), 10000u);
+      // Records reach the daemon in order: once a record written after it is there, so is the
+      // response's.
+      std::string const marker = "read done " + context_id;
+      log_text(Logger("E2E", ""), LogLevel::kInfo, marker.c_str());
+      EXPECT_TRUE(daemon->wait_for_received(marker, 4s)) << daemon->daemon_log();
+    }
+    std::istringstream received(daemon->received());
+    for (std::string line; std::getline(received, line);) {
+      if (line.find("KTST " + context_id + " log debug") != std::string::npos &&
+          line.find("Method_call_response_rx") != std::string::npos) {
+        texts.second = line;
+      }
+    }
+    return texts;
+  };
+
+  auto const whole = read_through_dlt("KWHL");
+  EXPECT_NE(whole.second.find("[" + whole.first + "]"), std::string::npos)
+      << "sent " << whole.first.size() << " bytes, received line of " << whole.second.size();
+
+  {
+    Scoped_env chosen("DLT_LOG_MSG_BUF_LEN", "2000");
+    auto const cut = read_through_dlt("KCUT");
+    EXPECT_FALSE(cut.second.empty());
+    EXPECT_EQ(cut.second.find("[" + cut.first + "]"), std::string::npos);
+    EXPECT_LT(cut.second.size(), 2200u);
+  }
+  world.reset();
+  EXPECT_TRUE(world.wait_idle());
 }
 
 }  // namespace

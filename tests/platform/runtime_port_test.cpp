@@ -1,6 +1,7 @@
 // Ports of the runtime stand-in and the scripted answers of offered instances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -386,6 +388,90 @@ TEST_F(Rport_test, ConcurrentCallsAreEachAnsweredOnce) {
   EXPECT_EQ(observed.load(), threads * per_thread);
   EXPECT_EQ(world.calls().size(), static_cast<std::size_t>(threads * per_thread));
   world.set_wire_observer(nullptr);
+}
+
+// The world keeps the records of the most recent calls only, so that a long run does not grow
+// with the number of calls; the records kept are the newest, in the order sent.
+TEST_F(Rport_test, CallLogKeepsOnlyTheMostRecentCalls) {
+  auto offered = world.offer(did_service, "1");
+  auto port = port_on(did_service, "1");
+  ASSERT_TRUE(port);
+  constexpr std::size_t total = 3 * standin::World::kept_calls_limit;
+  for (std::size_t i = 0; i < total; ++i) {
+    auto const n = static_cast<std::uint16_t>(i);
+    auto f = port->call_method(read_index, request_of({static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)}),
+                               [](std::uint8_t, Serialized_payload) {});
+  }
+  ASSERT_TRUE(world.wait_idle());
+  auto const calls = world.calls();
+  ASSERT_EQ(calls.size(), standin::World::kept_calls_limit);
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    auto const n = static_cast<std::uint16_t>(total - calls.size() + k);
+    ASSERT_EQ(calls[k].request, (Bytes{static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)})) << k;
+    EXPECT_TRUE(calls[k].answered);
+    if (k > 0) {
+      EXPECT_EQ(calls[k].id, calls[k - 1].id + 1);
+    }
+  }
+}
+
+// The send observer sees every call on the caller's thread before the call can end; the end
+// observer sees the same call (by its number) afterwards.
+TEST_F(Rport_test, SendObserverSeesEveryCallBeforeItsEnd) {
+  auto offered = world.offer(did_service, "1");
+  offered->on("Read", Reply{0, {5}});
+  auto port = port_on(did_service, "1");
+  ASSERT_TRUE(port);
+  std::mutex mutex;
+  std::vector<std::string> events;
+  world.set_send_observer([&](standin::Call_record const& record) {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_FALSE(record.answered);
+    events.push_back("sent " + std::to_string(record.id) + " " + record.method);
+  });
+  world.set_wire_observer([&](standin::Call_record const& record) {
+    std::lock_guard<std::mutex> lock(mutex);
+    events.push_back("ended " + std::to_string(record.id));
+  });
+  std::uint64_t first_id = 0;
+  for (int i = 0; i < 20; ++i) {
+    auto f = port->call_method(read_index, request_of({}), [](std::uint8_t, Serialized_payload) {});
+  }
+  ASSERT_TRUE(world.wait_idle());
+  world.set_send_observer(nullptr);
+  world.set_wire_observer(nullptr);
+  std::lock_guard<std::mutex> lock(mutex);
+  ASSERT_EQ(events.size(), 40u);
+  for (auto const& event : events) {
+    if (event.rfind("sent ", 0) != 0) continue;
+    auto const id = event.substr(5, event.find(' ', 5) - 5);
+    EXPECT_EQ(event.substr(event.size() - 5), " Read");
+    auto const sent_at = std::find(events.begin(), events.end(), event);
+    auto const ended_at = std::find(events.begin(), events.end(), "ended " + id);
+    EXPECT_LT(sent_at, ended_at) << event;
+    if (first_id == 0) first_id = std::stoull(id);
+  }
+  EXPECT_GT(first_id, 0u);
+}
+
+// Withdrawing an instance discards answers still waiting for their delay: their callbacks never
+// run, the calls end unanswered at once and the world is idle without waiting for the delay.
+TEST_F(Rport_test, WithdrawDiscardsAnswersStillWaitingForTheirDelay) {
+  auto offered = world.offer(did_service, "1");
+  offered->on("Read", Reply{0, {5}, std::chrono::milliseconds(60000)});
+  auto port = port_on(did_service, "1");
+  ASSERT_TRUE(port);
+  auto outcome = std::make_shared<Outcome>();
+  auto call_future = port->call_method(read_index, request_of({}), outcome->callback(outcome));
+  auto const started = std::chrono::steady_clock::now();
+  world.withdraw(did_service, "1");
+  ASSERT_TRUE(world.wait_idle(2000ms));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2000ms);
+  EXPECT_TRUE(call_future.is_ready());
+  EXPECT_EQ(outcome->count(), 0);
+  auto const calls = world.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_FALSE(calls[0].answered);
 }
 
 }  // namespace

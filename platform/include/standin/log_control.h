@@ -44,6 +44,8 @@ class PLATFORM_API Stream_sink : public Sink {
   explicit Stream_sink(std::string const& path);  // throws std::runtime_error when it cannot open
   ~Stream_sink() override;
   void write(ara::log::LogLevel level, std::string const& context_id, std::string const& text) override;
+  // The error number of the first line that could not be written whole; 0 when none failed.
+  int first_error() const noexcept;
 
  private:
   struct Impl;

@@ -31,6 +31,7 @@ struct Reply {
 
 // One recorded method call, as seen on the wire.
 struct Call_record {
+  std::uint64_t id{0};  // running number of the call in this process, from 1
   std::string service;
   std::string instance;
   std::string method;  // method name resolved from the index and the interface's method count
@@ -68,7 +69,8 @@ class PLATFORM_API World {
   // the older first.
   virtual std::shared_ptr<Offered_service> offer(std::string const& service_name, std::string const& instance) = 0;
   // Withdraws every instance of that name and id; subscribers get a new report without them,
-  // and calls still waiting on them are released unanswered (broken promise).
+  // and calls still waiting on them are released unanswered (broken promise). Answers scripted
+  // with a delay and not yet given are discarded: their callbacks never run.
   virtual void withdraw(std::string const& service_name, std::string const& instance) = 0;
   // Withdraws everything and clears every hook and record (tests call it between cases).
   virtual void reset() = 0;
@@ -77,11 +79,25 @@ class PLATFORM_API World {
   // no queued or running task. Returns false when that did not happen within the timeout.
   virtual bool wait_idle(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) = 0;
 
-  // Every call made so far, in the order they were sent.
+  // The most recent calls (at most kept_calls_limit), in the order they were sent. Older
+  // records are let go, so that a long run does not grow with the number of calls.
+  static constexpr std::size_t kept_calls_limit = 4096;
   virtual std::vector<Call_record> calls() const = 0;
   virtual void clear_calls() = 0;
   // Called after each call has been answered (or released), on the runtime thread that did it.
   virtual void set_wire_observer(std::function<void(Call_record const&)> observer) = 0;
+  // Called for each call when it is sent, on the caller's thread, before the call can end.
+  virtual void set_send_observer(std::function<void(Call_record const&)> observer) = 0;
+  // Called for each search the finder starts (discovery name, instance id), on the searcher's
+  // thread.
+  virtual void set_find_observer(std::function<void(std::string const&, std::string const&)> observer) = 0;
+
+  // The order in which the runtime finishes a call. By default it runs the response callback
+  // (or, for a call it releases unanswered, lets go of it) and then makes the call future ready;
+  // call_ready_first makes the call future ready first. `between`, when set, runs on the runtime thread between the two
+  // steps (tests use it to act in that gap). reset restores the default.
+  enum class Completion_order : std::uint8_t { callback_first, call_ready_first };
+  virtual void set_completion_order(Completion_order order, std::function<void()> between = {}) = 0;
 
   // Resources alive right now (for leak checks in tests).
   virtual std::size_t live_ports() const = 0;
