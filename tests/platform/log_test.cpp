@@ -496,6 +496,13 @@ TEST_F(Log, dlt_sink_delivers_records_to_a_running_daemon) {
 // DID renders to about 11 KB of JSON, far beyond libdlt's default message buffer. A buffer size
 // the user chose is kept: with 2000 bytes the same record arrives cut.
 TEST_F(Log, dlt_sink_delivers_a_long_incident_record_whole) {
+#if defined(__SANITIZE_THREAD__)
+  // This test registers with libdlt twice in one process (the second time with another
+  // message buffer length). libdlt hands its message-queue mutex from one thread to another,
+  // which ThreadSanitizer's runtime does not model, and re-registering under it has been seen
+  // to stall; the test runs in the plain and AddressSanitizer builds.
+  GTEST_SKIP() << "not run under ThreadSanitizer: libdlt re-registration";
+#endif
   diag_test::Watchdog const watchdog("dlt_sink_delivers_a_long_incident_record_whole");
   std::string why;
   auto daemon = standin_test::Dlt_daemon_run::start(why);
