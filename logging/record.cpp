@@ -1,11 +1,15 @@
 // JSON form of the incidents and runtime identifiers, and the text of one incident record.
 // This is the only place where the log data meets the JSON library: the templates in the
 // headers hand over light json::Value trees, which are converted and dumped here.
+#include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "logging/dlt_target.h"
 #include "logging/incidents.h"
@@ -163,20 +167,6 @@ std::string get_json_dump(nlohmann::json const& j) {
   }
 }
 
-Value service_handle_json(fenra::com::runtime::Service_handle const& handle) {
-  Value service = Value::object();
-  service.set("1_id", Value::string("Service_id"));
-  service.set("string", Value::string(handle.service_id().to_string()));
-  Value instance = Value::object();
-  instance.set("1_id", Value::string("Instance_id"));
-  instance.set("2_string", Value::string(handle.instance_id().to_string()));
-  Value j = Value::object();
-  j.set("1_id", Value::string("Service_handle"));
-  j.set("2_service_id", std::move(service));
-  j.set("3_instance_id", std::move(instance));
-  return j;
-}
-
 namespace {
 
 nlohmann::json to_nlohmann(Value const& value) {
@@ -202,6 +192,63 @@ nlohmann::json to_nlohmann(Value const& value) {
   throw std::logic_error("unknown JSON value kind");
 }
 
+// The "N_word" key of the argument or member numbered N.
+std::string numbered_key(std::size_t number, char const* word) { return std::to_string(number) + "_" + word; }
+
+nlohmann::json byte_array(Arg const& arg) {
+  nlohmann::json array = nlohmann::json::array();
+  auto const* bytes = static_cast<std::uint8_t const*>(arg.data);
+  array.get_ref<nlohmann::json::array_t&>().reserve(arg.size);
+  for (std::size_t i = 0; i < arg.size; ++i) array.push_back(static_cast<std::uint64_t>(bytes[i]));
+  return array;
+}
+
+nlohmann::json json_of_arg(Arg const& arg, Arg const* members) {
+  switch (arg.kind) {
+    case Arg::Kind::map: {
+      nlohmann::json object = nlohmann::json::object();
+      for (auto const& [key, value] : *static_cast<std::map<std::string, std::string> const*>(arg.data)) {
+        object[key] = value;
+      }
+      return object;
+    }
+    case Arg::Kind::string:
+      return nlohmann::json(*static_cast<std::string const*>(arg.data));
+    case Arg::Kind::c_string:
+      if (arg.data == nullptr) throw std::invalid_argument("null text argument");
+      return nlohmann::json(static_cast<char const*>(arg.data));
+    case Arg::Kind::number:
+      return nlohmann::json(arg.number);
+    case Arg::Kind::bytes:
+      return byte_array(arg);
+    case Arg::Kind::handles: {
+      nlohmann::json array = nlohmann::json::array();
+      for (auto const& handle : *static_cast<std::vector<fenra::com::runtime::Service_handle> const*>(arg.data)) {
+        array.push_back(json_of(handle));
+      }
+      return array;
+    }
+    case Arg::Kind::record: {
+      nlohmann::json object = nlohmann::json::object();
+      for (std::size_t i = 0; i < arg.size; ++i) {
+        Arg const& member = members[arg.number + i];
+        object[numbered_key(i + 1, member.word)] = json_of_arg(member, members);
+      }
+      return object;
+    }
+    case Arg::Kind::redacted:
+      return nlohmann::json(std::to_string(arg.size) + " bytes, not logged");
+  }
+  throw std::logic_error("unknown argument kind");
+}
+
+// The "2_data" object: one member per argument, numbered from 1.
+nlohmann::json data_of(Arg const* args, std::size_t count, Arg const* members) {
+  nlohmann::json data = nlohmann::json::object();
+  for (std::size_t i = 0; i < count; ++i) data[numbered_key(i + 1, args[i].word)] = json_of_arg(args[i], members);
+  return data;
+}
+
 }  // namespace
 }  // namespace kesto::com::json::serialization::detail
 
@@ -217,10 +264,23 @@ std::string text_of(Incident const& incident, json::Value const* data) {
   return json::serialization::detail::get_json_dump(record);
 }
 
+template <class Incident>
+std::string text_of(Incident const& incident, json::serialization::detail::Arg const* data, std::size_t count,
+                    json::serialization::detail::Arg const* members) {
+  nlohmann::json record = nlohmann::json::object();
+  record["1_incident"] = json_of(incident);
+  record["2_data"] = json::serialization::detail::data_of(data, count, members);
+  return json::serialization::detail::get_json_dump(record);
+}
+
 }  // namespace
 
-#define KESTO_INCIDENT_TEXT(NS, TYPE) \
-  std::string record_text(NS::TYPE const& incident, json::Value const* data) { return text_of(incident, data); }
+#define KESTO_INCIDENT_TEXT(NS, TYPE)                                                                         \
+  std::string record_text(NS::TYPE const& incident, json::Value const* data) { return text_of(incident, data); } \
+  std::string record_text(NS::TYPE const& incident, json::serialization::detail::Arg const* data, std::size_t count, \
+                          json::serialization::detail::Arg const* members) {                                   \
+    return text_of(incident, data, count, members);                                                            \
+  }
 KESTO_FOR_EACH_INCIDENT(KESTO_INCIDENT_TEXT)
 #undef KESTO_INCIDENT_TEXT
 

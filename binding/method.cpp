@@ -1,0 +1,34 @@
+#include "binding/method.h"
+
+namespace kesto::com::cpp_binding::proxy {
+
+namespace detail {
+
+void require_connected(Rport const& port) {
+  if (port.connection_state() != Rport::connected) throw Service_not_available_exception();
+}
+
+void log_request(kesto::com::log::Generic_logger& logger, Service_info const& info, std::uint16_t method_index,
+                 Meta const& meta) {
+  auto& target = logger.target();
+  if (!target.is_log_enabled(log::incidents::Method_call_request_tx::level)) return;
+  target.write(log::incidents::Method_call_request_tx{info, method_index}, meta);
+}
+
+Rport::Call_future send(Rport& port, std::uint16_t method_index, Meta const& meta, Input_writer inputs,
+                        Rport::Response_callback callback) {
+  std::shared_ptr<std::vector<std::uint8_t>> buffer = get_shared_payload(0);
+  someip::serialization::Serializer const serializer(*buffer, someip::serialization::default_properties);
+  serializer.serialize(meta);
+  if (inputs.write != nullptr) inputs.write(serializer, inputs.inputs);
+  fenra::com::runtime::Serialized_payload request{0, buffer, buffer->data(), buffer->data() + buffer->size()};
+  return port.call_method(method_index, std::move(request), std::move(callback));
+}
+
+}  // namespace detail
+
+Method_impl_base::~Method_impl_base() = default;
+
+Proxy_base::~Proxy_base() = default;
+
+}  // namespace kesto::com::cpp_binding::proxy
