@@ -29,6 +29,9 @@ Rport::Call_future send(Rport& port, std::uint16_t method_index, Meta const& met
 
 Method_impl_base::~Method_impl_base() = default;
 
+template fenra::com::Future<void> Method_impl_base::request<void, false>(std::uint16_t, Application_error_factory,
+                                                                        Meta const&) const;
+
 Proxy_base::~Proxy_base() = default;
 
 }  // namespace kesto::com::cpp_binding::proxy

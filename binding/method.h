@@ -105,24 +105,7 @@ class Method_impl_base {
   // the way propagates to the caller.
   template <class R, bool Sensitive, class... Inputs>
   fenra::com::Future<R> request(std::uint16_t method_index, Application_error_factory application_error,
-                                Meta const& meta, Inputs const&... inputs) const {
-    Rport& port = *port_;
-    detail::require_connected(port);
-    Service_info const& info = port.service_info();
-    kesto::com::log::Generic_logger& logger = port.logger();
-    log_request<Sensitive>(logger, info, method_index, meta, inputs...);
-
-    auto promise = std::make_shared<fenra::com::Promise<R>>();
-    fenra::com::Future<R> future = promise->get_future();
-
-    std::tuple<Inputs const&...> const input_refs(inputs...);
-    Rport::Call_future call =
-        detail::send(port, method_index, meta, detail::Input_writer::of(input_refs),
-                     Result_callback<R>(detail::Response_context{&logger, info, method_index, application_error},
-                                        promise));
-    this->add_cleanup(promise, std::move(call), log::incidents::Method_call_request_cancelled{info, method_index});
-    return future;
-  }
+                                Meta const& meta, Inputs const&... inputs) const;
 
  private:
   template <bool Sensitive, class... Inputs>
@@ -144,6 +127,32 @@ class Method_impl_base {
 
   Rport* port_;
 };
+
+template <class R, bool Sensitive, class... Inputs>
+fenra::com::Future<R> Method_impl_base::request(std::uint16_t method_index, Application_error_factory application_error,
+                                                Meta const& meta, Inputs const&... inputs) const {
+  Rport& port = *port_;
+  detail::require_connected(port);
+  Service_info const& info = port.service_info();
+  kesto::com::log::Generic_logger& logger = port.logger();
+  log_request<Sensitive>(logger, info, method_index, meta, inputs...);
+
+  auto promise = std::make_shared<fenra::com::Promise<R>>();
+  fenra::com::Future<R> future = promise->get_future();
+
+  std::tuple<Inputs const&...> const input_refs(inputs...);
+  Rport::Call_future call =
+      detail::send(port, method_index, meta, detail::Input_writer::of(input_refs),
+                   Result_callback<R>(detail::Response_context{&logger, info, method_index, application_error}, promise));
+  this->add_cleanup(promise, std::move(call), log::incidents::Method_call_request_cancelled{info, method_index});
+  return future;
+}
+
+// The request operation of every method without result and inputs (Cancel, Stop, and Start
+// without inputs) is compiled once, in method.cpp.
+extern template fenra::com::Future<void> Method_impl_base::request<void, false>(std::uint16_t,
+                                                                               Application_error_factory,
+                                                                               Meta const&) const;
 
 template <class M, bool Flag, class Sig>
 class Method_impl;

@@ -37,4 +37,13 @@ void Request_control::park(fenra::com::Future<void>&& future) {
   // The replaced future is destroyed here, outside the lock; its cleanup runs.
 }
 
+types::UDSResponseCodeType finish_request(Request_control const& control, fenra::com::Future<void>& future,
+                                          Flag_check check, std::vector<std::uint8_t>& response) {
+  Response_guard guard(response);
+  if (!control.wait(future, check)) return positive;
+  future.get();
+  guard.commit();
+  return positive;
+}
+
 }  // namespace kesto::dm::extension

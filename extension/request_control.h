@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -98,19 +97,18 @@ class Request_control {
 
 // The rest of a request once its method was called: waits for the answer (see
 // Request_control::wait), takes the result and appends the result record, if the method has
-// one, to the response. Returns 0 for an answer and for a wait that the cancel flag ended; a
+// one, to the response (a method without result: request_control.cpp). Returns 0 for an answer and for a wait that the cancel flag ended; a
 // failed outcome is thrown to the caller, and the response then keeps its original length.
+types::UDSResponseCodeType finish_request(Request_control const& control, fenra::com::Future<void>& future,
+                                          Flag_check check, std::vector<std::uint8_t>& response);
+
 template <class R>
 types::UDSResponseCodeType finish_request(Request_control const& control, fenra::com::Future<R>& future,
                                           Flag_check check, std::vector<std::uint8_t>& response) {
   Response_guard guard(response);
   if (!control.wait(future, check)) return positive;
-  if constexpr (std::is_void_v<R>) {
-    future.get();
-  } else {
-    auto output = future.get();
-    foundation::extension::Serialize(response).serialize(output);
-  }
+  auto output = future.get();
+  foundation::extension::Serialize(response).serialize(output);
   guard.commit();
   return positive;
 }
