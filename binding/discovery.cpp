@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "binding/strand.h"
 #include "kesto/com/runtime/component_singleton.h"
 #include "kesto/com/static_thread_pool.h"
 #include "logging/dlt_target.h"

@@ -10,12 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "binding/strand.h"
 #include "fenra/com/runtime/ids.h"
 #include "fenra/com/runtime/service_finder.h"
 #include "kesto/com/log/generic_logger.h"
 
 namespace kesto::com {
+
+class Strand;
 
 // Calls the callback with the handles; when it throws, calls on_exception and drops the report.
 // The host process must never be ended by a failing discovery report.

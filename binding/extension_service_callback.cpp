@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ara/com/logger.h"
+#include "binding/strand.h"
 #include "logging/dlt_target.h"
 #include "logging/incidents.h"
 
