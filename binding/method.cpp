@@ -18,6 +18,11 @@ void log_request(kesto::com::log::Generic_logger& logger, Service_info const& in
 Rport::Call_future send(Rport& port, std::uint16_t method_index, Meta const& meta, Input_writer inputs,
                         Rport::Response_callback callback) {
   std::shared_ptr<std::vector<std::uint8_t>> buffer = get_shared_payload(0);
+  // Room for the meta map (its length field, and per entry two length fields and the texts)
+  // and for inputs of usual size, so that appending byte by byte rarely reallocates.
+  std::size_t expected = 4 + 64;
+  for (auto const& [key, value] : meta) expected += 8 + key.size() + value.size();
+  buffer->reserve(buffer->size() + expected);
   someip::serialization::Serializer const serializer(*buffer, someip::serialization::default_properties);
   serializer.serialize(meta);
   if (inputs.write != nullptr) inputs.write(serializer, inputs.inputs);
