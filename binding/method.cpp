@@ -15,6 +15,15 @@ void log_request(kesto::com::log::Generic_logger& logger, Service_info const& in
   target.write(log::incidents::Method_call_request_tx{info, method_index}, meta);
 }
 
+Response_context response_context(kesto::com::log::Generic_logger& logger, Service_info const& info,
+                                  std::uint16_t method_index, Application_error_factory application_error) {
+  return Response_context{&logger, info, method_index, application_error};
+}
+
+log::incidents::Method_call_request_cancelled cancelled_incident(Service_info const& info, std::uint16_t method_index) {
+  return log::incidents::Method_call_request_cancelled{info, method_index};
+}
+
 Rport::Call_future send(Rport& port, std::uint16_t method_index, Meta const& meta, Input_writer inputs,
                         Rport::Response_callback callback) {
   std::shared_ptr<std::vector<std::uint8_t>> buffer = get_shared_payload(0);

@@ -68,6 +68,12 @@ void require_connected(Rport const& port);
 void log_request(kesto::com::log::Generic_logger& logger, Service_info const& info, std::uint16_t method_index,
                  Meta const& meta);
 
+// The parts of a call that copy the port's Service_info: what its response callback keeps, and
+// the record of its abandonment that its cleanup keeps.
+Response_context response_context(kesto::com::log::Generic_logger& logger, Service_info const& info,
+                                  std::uint16_t method_index, Application_error_factory application_error);
+log::incidents::Method_call_request_cancelled cancelled_incident(Service_info const& info, std::uint16_t method_index);
+
 // Serializes the meta map and the inputs into a new payload buffer and hands the request to
 // the port; returns the port's call future.
 Rport::Call_future send(Rport& port, std::uint16_t method_index, Meta const& meta, Input_writer inputs,
@@ -143,8 +149,8 @@ fenra::com::Future<R> Method_impl_base::request(std::uint16_t method_index, Appl
   std::tuple<Inputs const&...> const input_refs(inputs...);
   Rport::Call_future call =
       detail::send(port, method_index, meta, detail::Input_writer::of(input_refs),
-                   Result_callback<R>(detail::Response_context{&logger, info, method_index, application_error}, promise));
-  this->add_cleanup(promise, std::move(call), log::incidents::Method_call_request_cancelled{info, method_index});
+                   Result_callback<R>(detail::response_context(logger, info, method_index, application_error), promise));
+  this->add_cleanup(promise, std::move(call), detail::cancelled_incident(info, method_index));
   return future;
 }
 
