@@ -1,11 +1,17 @@
 #pragma once
 // The client side of one service method call: the method objects a proxy holds and the
 // request operation that turns a call into a SOME/IP request handed to the port.
-#include <array>
+//
+// The request operation is the same for every method but for its result type and inputs;
+// the method templates only pass on their index and application error, and the steps that
+// depend on neither (the connection check, the meta map, sending, the request record of a
+// method without inputs) are done once in method.cpp.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,7 +32,7 @@ using Meta = std::map<std::string, std::string>;
 namespace detail {
 
 // What the request record logs in place of an input marked sensitive: its type word and size.
-// Built whatever the level, so it never copies the input's values.
+// It never copies the input's values.
 template <class T>
 json::serialization::detail::Redacted redacted(T const& input) {
   if constexpr (std::is_integral_v<T>) {
@@ -36,6 +42,43 @@ json::serialization::detail::Redacted redacted(T const& input) {
   }
 }
 
+// Appends a method's inputs to a request payload after the meta map; `inputs` points at the
+// method's own tuple of references, `write` knows its type.
+struct Input_writer {
+  void const* inputs{nullptr};
+  void (*write)(someip::serialization::Serializer const&, void const*){nullptr};
+
+  template <class Tuple>
+  static Input_writer of(Tuple const& inputs) {
+    if constexpr (std::tuple_size_v<Tuple> == 0) {
+      return {};
+    } else {
+      return {&inputs, [](someip::serialization::Serializer const& serializer, void const* erased) {
+                std::apply([&](auto const&... input) { (serializer.serialize(input), ...); },
+                           *static_cast<Tuple const*>(erased));
+              }};
+    }
+  }
+};
+
+// Throws Service_not_available_exception unless the port is connected.
+void require_connected(Rport const& port);
+
+// Writes Method_call_request_tx for a method whose only argument is the meta map.
+void log_request(kesto::com::log::Generic_logger& logger, Service_info const& info, std::uint16_t method_index,
+                 Meta const& meta);
+
+// The parts of a call that copy the port's Service_info: what its response callback keeps, and
+// the record of its abandonment that its cleanup keeps.
+Response_context response_context(kesto::com::log::Generic_logger& logger, Service_info const& info,
+                                  std::uint16_t method_index, Application_error_factory application_error);
+log::incidents::Method_call_request_cancelled cancelled_incident(Service_info const& info, std::uint16_t method_index);
+
+// Serializes the meta map and the inputs into a new payload buffer and hands the request to
+// the port; returns the port's call future.
+Rport::Call_future send(Rport& port, std::uint16_t method_index, Meta const& meta, Input_writer inputs,
+                        Rport::Response_callback callback);
+
 }  // namespace detail
 
 class Method_impl_base {
@@ -43,7 +86,7 @@ class Method_impl_base {
   explicit Method_impl_base(Rport* port) noexcept : port_(port) {}
   Method_impl_base(Method_impl_base const&) = delete;
   Method_impl_base& operator=(Method_impl_base const&) = delete;
-  virtual ~Method_impl_base() = default;
+  virtual ~Method_impl_base();
 
   // Installs the cleanup that runs when the caller's future is destroyed: it logs the call as
   // abandoned when the caller gave up before the future held a result and the port's call has
@@ -64,9 +107,60 @@ class Method_impl_base {
  protected:
   Rport* port() const noexcept { return port_; }
 
+  // The request operation of a method with result R and the given inputs. Sends the request
+  // and returns the future of its result at once. Throws Service_not_available_exception,
+  // before anything is logged or sent, when the port is not connected; any other failure on
+  // the way propagates to the caller.
+  template <class R, bool Sensitive, class... Inputs>
+  fenra::com::Future<R> request(std::uint16_t method_index, Application_error_factory application_error,
+                                Meta const& meta, Inputs const&... inputs) const;
+
  private:
+  template <bool Sensitive, class... Inputs>
+  static void log_request(kesto::com::log::Generic_logger& logger, Service_info const& info,
+                          std::uint16_t method_index, Meta const& meta, Inputs const&... inputs) {
+    if constexpr (sizeof...(Inputs) == 0) {
+      detail::log_request(logger, info, method_index, meta);
+    } else {
+      auto& target = logger.target();
+      if (!target.is_log_enabled(log::incidents::Method_call_request_tx::level)) return;
+      log::incidents::Method_call_request_tx const incident{info, method_index};
+      if constexpr (Sensitive) {
+        target.write(incident, meta, detail::redacted(inputs)...);
+      } else {
+        target.write(incident, meta, inputs...);
+      }
+    }
+  }
+
   Rport* port_;
 };
+
+template <class R, bool Sensitive, class... Inputs>
+fenra::com::Future<R> Method_impl_base::request(std::uint16_t method_index, Application_error_factory application_error,
+                                                Meta const& meta, Inputs const&... inputs) const {
+  Rport& port = *port_;
+  detail::require_connected(port);
+  Service_info const& info = port.service_info();
+  kesto::com::log::Generic_logger& logger = port.logger();
+  log_request<Sensitive>(logger, info, method_index, meta, inputs...);
+
+  auto promise = std::make_shared<fenra::com::Promise<R>>();
+  fenra::com::Future<R> future = promise->get_future();
+
+  std::tuple<Inputs const&...> const input_refs(inputs...);
+  Rport::Call_future call =
+      detail::send(port, method_index, meta, detail::Input_writer::of(input_refs),
+                   Result_callback<R>(detail::response_context(logger, info, method_index, application_error), promise));
+  this->add_cleanup(promise, std::move(call), detail::cancelled_incident(info, method_index));
+  return future;
+}
+
+// The request operation of every method without result and inputs (Cancel, Stop, and Start
+// without inputs) is compiled once, in method.cpp.
+extern template fenra::com::Future<void> Method_impl_base::request<void, false>(std::uint16_t,
+                                                                               Application_error_factory,
+                                                                               Meta const&) const;
 
 template <class M, bool Flag, class Sig>
 class Method_impl;
@@ -80,38 +174,23 @@ class Method_impl<M, false, R(Meta const&, Inputs...)> : Method_impl_base {
   // Service_not_available_exception, before anything is logged or sent, when the port is not
   // connected; any other failure on the way propagates to the caller.
   fenra::com::Future<R> operator()(Meta const& meta, Inputs... inputs) const {
-    Rport& port = *this->port();
-    Service_info const info = port.service_info();
-    if (port.connection_state() != Rport::connected) throw Service_not_available_exception();
-
-    kesto::com::log::Generic_logger& logger = port.logger();
-    log_request(logger, info, meta, inputs...);
-
-    auto promise = std::make_shared<fenra::com::Promise<R>>();
-    fenra::com::Future<R> future = promise->get_future();
-
-    std::shared_ptr<std::vector<std::uint8_t>> buffer = get_shared_payload(0);
-    someip::serialization::Serializer const serializer(*buffer, someip::serialization::default_properties);
-    serializer.serialize(meta);
-    (serializer.serialize(inputs), ...);
-    fenra::com::runtime::Serialized_payload request{0, buffer, buffer->data(), buffer->data() + buffer->size()};
-
-    Rport::Call_future call =
-        port.call_method(M::index, std::move(request), Response_callback<M, R>(logger, promise, info));
-    this->add_cleanup(promise, std::move(call), log::incidents::Method_call_request_cancelled{info, M::index});
-    return future;
+    return this->template request<R, M::sensitive_inputs>(M::index, &M::GetApplicationErrorExceptionPtr, meta,
+                                                           inputs...);
   }
+};
+
+// What every generated proxy holds: the port, which outlives the method members.
+class Proxy_base {
+ public:
+  explicit Proxy_base(std::unique_ptr<Rport> port) noexcept : port_(std::move(port)) {}
+  Proxy_base(Proxy_base const&) = delete;
+  Proxy_base& operator=(Proxy_base const&) = delete;
+  virtual ~Proxy_base();
+
+  Rport& port() const noexcept { return *port_; }
 
  private:
-  static void log_request(kesto::com::log::Generic_logger& logger, Service_info const& info, Meta const& meta,
-                          Inputs const&... inputs) {
-    log::incidents::Method_call_request_tx const incident{info, M::index};
-    if constexpr (M::sensitive_inputs) {
-      logger.target().trace(incident, meta, detail::redacted(inputs)...);
-    } else {
-      logger.target().trace(incident, meta, inputs...);
-    }
-  }
+  std::unique_ptr<Rport> port_;
 };
 
 }  // namespace kesto::com::cpp_binding::proxy
@@ -123,17 +202,9 @@ using kesto::com::cpp_binding::proxy::Rport;
 
 // Base of every generated proxy: owns the port, which outlives the method members.
 template <class Svc>
-class Proxy {
+class Proxy : public kesto::com::cpp_binding::proxy::Proxy_base {
  public:
-  explicit Proxy(std::unique_ptr<Rport> port) noexcept : port_(std::move(port)) {}
-  Proxy(Proxy const&) = delete;
-  Proxy& operator=(Proxy const&) = delete;
-  virtual ~Proxy() = default;
-
-  Rport& port() const noexcept { return *port_; }
-
- private:
-  std::unique_ptr<Rport> port_;
+  using Proxy_base::Proxy_base;
 };
 
 // A method member of a generated proxy.

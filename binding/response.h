@@ -3,6 +3,10 @@
 // return code and a payload, and handle_error for every non-zero code. Every outcome is
 // logged before the call's promise is completed, and nothing thrown while handling an answer
 // ever escapes onto the runtime's thread.
+//
+// What does not depend on the method's result type (choosing the exception for a return
+// code, the incidents without a record) is done once in response.cpp; the templates here
+// only decode the result record and complete the promise.
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -16,24 +20,70 @@
 #include "fenra/com/runtime/ids.h"
 #include "kesto/com/log/generic_logger.h"
 #include "logging/dlt_target.h"
-#include "logging/exception_text.h"
 #include "logging/incidents.h"
 #include "serialization/someip.h"
 
 namespace kesto::com::cpp_binding::proxy {
+
+// A method's GetApplicationErrorExceptionPtr.
+using Application_error_factory = std::exception_ptr (*)(unsigned char, std::vector<unsigned char> const&);
 
 namespace detail {
 
 inline constexpr std::uint8_t return_code_ok = 0x00;
 inline constexpr std::uint8_t transport_invalid = 0x8A;
 
+// What a response callback knows of its call besides the promise: the port's logger, a copy
+// of the port's Service_info, the method index and the method's application error.
+struct Response_context {
+  kesto::com::log::Generic_logger* logger;
+  Service_info info;
+  std::uint16_t method_index;
+  Application_error_factory application_error;
+};
+
+// Transport_exception 0x8A, the outcome of an answer that cannot be handled.
+std::exception_ptr transport_invalid_error();
+
+// The exception a non-zero return code stands for, with its incident written: the method's
+// application error (Method_call_response_rx), a transport failure or a missing service
+// (Method_call_request_err), or an invalid code (Method_call_response_invalid_code). Throws
+// what the application error factory throws for a payload it cannot decode, and what the
+// log target throws.
+std::exception_ptr classify_error(kesto::com::log::Generic_logger& logger, Service_info const& info,
+                                  std::uint16_t method_index, std::uint8_t code,
+                                  fenra::com::runtime::Serialized_payload const& payload,
+                                  Application_error_factory application_error);
+
+// Writes Method_call_deserializer_exception with the failure's text.
+void log_deserializer_exception(kesto::com::log::Generic_logger& logger, Service_info const& info,
+                                std::uint16_t method_index, std::uint8_t code, char const* what);
+
+// Writes Method_call_response_rx without data: a positive answer of a method without result.
+void log_response(kesto::com::log::Generic_logger& logger, Service_info const& info, std::uint16_t method_index);
+
 // Completes the promise with Transport_exception 0x8A; used when handling an answer failed.
 template <class PromisePtr>
 void fail_with_transport_error(PromisePtr const& promise) noexcept {
   try {
-    promise->set_exception(std::make_exception_ptr(Transport_exception(transport_invalid)));
+    promise->set_exception(transport_invalid_error());
   } catch (...) {
     // The promise already holds an outcome or cannot take one; nothing more can be done.
+  }
+}
+
+// A non-zero return code: the incident first, then the promise. A failure on the way (an
+// application error that cannot be decoded) is logged as a deserializer exception and the
+// caller sees a transport failure.
+template <class PromisePtr>
+void complete_with_error(kesto::com::log::Generic_logger& logger, Service_info const& info, std::uint16_t method_index,
+                         std::uint8_t code, fenra::com::runtime::Serialized_payload const& payload,
+                         Application_error_factory application_error, PromisePtr const& promise) {
+  try {
+    promise->set_exception(classify_error(logger, info, method_index, code, payload, application_error));
+  } catch (std::exception const& failure) {
+    log_deserializer_exception(logger, info, method_index, code, failure.what());
+    fail_with_transport_error(promise);
   }
 }
 
@@ -42,64 +92,27 @@ void fail_with_transport_error(PromisePtr const& promise) noexcept {
 template <class M, class PromisePtr, class Payload>
 void handle_error(kesto::com::log::Generic_logger& logger, Service_info const& info, std::uint8_t code,
                   PromisePtr promise, Payload payload) {
-  namespace incidents = kesto::com::cpp_binding::log::incidents;
-  try {
-    std::vector<std::uint8_t> const bytes(payload.begin(), payload.end());
-    std::exception_ptr const application_error = M::GetApplicationErrorExceptionPtr(code, bytes);
-    if (application_error) {
-      incidents::Method_call_response_rx const incident{info, M::index, code};
-      std::string text = to_string(application_error);
-      logger.target().trace(incident, std::move(text));
-      promise->set_exception(application_error);
-      return;
-    }
-    std::exception_ptr error;
-    bool invalid = false;
-    switch (code) {
-      case 0x81:
-      case 0x82:
-      case 0x86:
-        error = std::make_exception_ptr(Transport_exception(code));
-        break;
-      case 0xFF:
-        error = std::make_exception_ptr(Service_not_available_exception());
-        break;
-      default:
-        error = std::make_exception_ptr(Transport_exception(transport_invalid));
-        invalid = true;
-        break;
-    }
-    std::string text = to_string(error);
-    if (invalid) {
-      logger.target().trace(incidents::Method_call_response_invalid_code{info, M::index, code}, std::move(text));
-    } else {
-      logger.target().trace(incidents::Method_call_request_err{info, M::index, code}, std::move(text));
-    }
-    promise->set_exception(error);
-  } catch (std::exception const& failure) {
-    logger.target().trace(incidents::Method_call_deserializer_exception{info, M::index, code}, failure.what());
-    fail_with_transport_error(promise);
-  }
+  complete_with_error(logger, info, M::index, code, payload, &M::GetApplicationErrorExceptionPtr, promise);
 }
 
 }  // namespace detail
 
-// The callback handed to the port with each request. It holds copies of what it needs and
-// never refers back to the proxy or the port, so it may run after the proxy is gone.
-template <class M, class R>
-class Response_callback {
+// The function object handed to the port with each request of a method whose result is R. It
+// holds copies of what it needs and never refers back to the proxy or the port, so it may run
+// after the proxy is gone. Methods with the same result type share its code.
+template <class R>
+class Result_callback {
  public:
-  Response_callback(kesto::com::log::Generic_logger& logger, std::shared_ptr<fenra::com::Promise<R>> promise,
-                    Service_info info)
-      : logger_(&logger), promise_(std::move(promise)), info_(std::move(info)) {}
+  Result_callback(detail::Response_context context, std::shared_ptr<fenra::com::Promise<R>> promise) noexcept
+      : context_(std::move(context)), promise_(std::move(promise)) {}
 
   void operator()(std::uint8_t code, fenra::com::runtime::Serialized_payload payload) const noexcept {
     try {
       if (code != detail::return_code_ok) {
-        detail::handle_error<M>(*logger_, info_, code, promise_, std::move(payload));
+        detail::complete_with_error(*context_.logger, context_.info, context_.method_index, code, payload,
+                                    context_.application_error, promise_);
       } else if constexpr (std::is_void_v<R>) {
-        logger_->target().trace(
-            kesto::com::cpp_binding::log::incidents::Method_call_response_rx{info_, M::index, 0});
+        detail::log_response(*context_.logger, context_.info, context_.method_index);
         promise_->set_value();
       } else {
         deliver_output(payload);
@@ -118,17 +131,30 @@ class Response_callback {
       kesto::com::someip::serialization::Deserializer deserializer(bytes);
       R output{};
       Method_output_deserialization_dispatcher<R, false>::deserialize(deserializer, output);
-      logger_->target().trace(incidents::Method_call_response_rx{info_, M::index, 0}, output);
+      auto& target = context_.logger->target();
+      if (target.is_log_enabled(incidents::Method_call_response_rx::level)) {
+        target.write(incidents::Method_call_response_rx{context_.info, context_.method_index, 0}, output);
+      }
       promise_->set_value(std::move(output));
     } catch (std::exception const& failure) {
-      logger_->target().trace(incidents::Method_call_deserializer_exception{info_, M::index, 0}, failure.what());
+      detail::log_deserializer_exception(*context_.logger, context_.info, context_.method_index, 0, failure.what());
       detail::fail_with_transport_error(promise_);
     }
   }
 
-  kesto::com::log::Generic_logger* logger_;
+  detail::Response_context context_;
   std::shared_ptr<fenra::com::Promise<R>> promise_;
-  Service_info info_;
+};
+
+// The response callback of method M: the result callback with M's index and application error.
+template <class M, class R>
+class Response_callback : public Result_callback<R> {
+ public:
+  Response_callback(kesto::com::log::Generic_logger& logger, std::shared_ptr<fenra::com::Promise<R>> promise,
+                    Service_info info)
+      : Result_callback<R>(detail::Response_context{&logger, std::move(info), M::index,
+                                                    &M::GetApplicationErrorExceptionPtr},
+                           std::move(promise)) {}
 };
 
 }  // namespace kesto::com::cpp_binding::proxy

@@ -22,17 +22,12 @@ class Data_identifier_extension : public Extension_base<foundation::extension::E
 
   types::UDSResponseCodeType read(Meta const& meta, std::vector<std::uint8_t>& response) override {
     control_.begin_request();
-    auto proxy = this->current_proxy();
+    auto proxy = this->current_proxy_base();
     if (!proxy) return general_reject;
-    Response_guard guard(response);
     try {
-      auto future = proxy->Read(meta);
+      auto future = static_cast<ProxyT const&>(*proxy).Read(meta);
       proxy.reset();
-      if (!control_.wait(future, Flag_check::before_wait)) return positive;
-      auto output = future.get();
-      foundation::extension::Serialize(response).serialize(output);
-      guard.commit();
-      return positive;
+      return finish_request(control_, future, Flag_check::before_wait, response);
     } catch (typename Interface::UDSServiceFailed const& error) {
       return application_error_code(error.code(0));
     } catch (...) {

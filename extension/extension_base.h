@@ -21,7 +21,7 @@ class Extension_base : public Family, public foundation::extension::Extension_se
 
   void start_find_service(std::string const& instance) override { Callback::start_find_service(instance); }
   void stop_find_service() override { Callback::stop_find_service(); }
-  bool cancel(Meta const& meta) override { return control_.cancel(this->current_proxy(), meta); }
+  bool cancel(Meta const& meta) override { return control_.cancel(this->current_proxy_base(), meta, &send_cancel); }
 
  protected:
   using Interface = typename ProxyT::Interface;
@@ -29,6 +29,12 @@ class Extension_base : public Family, public foundation::extension::Extension_se
   // Destroyed before the service callback base: the parked Cancel future goes first, then the
   // discovery, then the proxy.
   Request_control control_;
+
+ private:
+  static fenra::com::Future<void> send_cancel(kesto::com::cpp_binding::proxy::Proxy_base const& proxy,
+                                              Meta const& meta) {
+    return static_cast<ProxyT const&>(proxy).Cancel(meta);
+  }
 };
 
 }  // namespace kesto::dm::extension

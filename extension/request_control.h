@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "binding/future.h"
+#include "binding/method.h"
+#include "foundation/codec.h"
 #include "foundation/extension.h"
 
 namespace kesto::dm::extension {
@@ -48,6 +50,10 @@ class Response_guard {
   bool committed_{false};
 };
 
+using Meta = foundation::extension::Meta;
+// Sends the Cancel of the interface whose proxy is given.
+using Cancel_sender = fenra::com::Future<void> (*)(kesto::com::cpp_binding::proxy::Proxy_base const&, Meta const&);
+
 class Request_control {
  public:
   Request_control() noexcept = default;
@@ -70,50 +76,41 @@ class Request_control {
     }
   }
 
-  // Sends the service's Cancel through the proxy (if any) without waiting for its answer,
-  // parks the returned future, and sets the cancel flag. Returns false when there is no proxy;
-  // the flag is set all the same, so a request whose proxy vanished can still be cancelled.
-  template <class ProxyPtr, class Meta>
-  bool cancel(ProxyPtr proxy, Meta const& meta) noexcept {
-    if (!proxy) {
-      cancel_flag_.store(true, std::memory_order_release);
-      return false;
-    }
-    try {
-      fenra::com::Future<void> future = proxy->Cancel(meta);
-      proxy.reset();
-      park(std::move(future));
-    } catch (...) {
-      // Not connected or failed to send: nothing is parked, the earlier future stays.
-    }
-    cancel_flag_.store(true, std::memory_order_release);
-    return true;
-  }
+  // Sends the service's Cancel through the proxy (if any) with `send_cancel`, without waiting
+  // for its answer, parks the returned future, and sets the cancel flag. Returns false when
+  // there is no proxy; the flag is set all the same, so a request whose proxy vanished can
+  // still be cancelled.
+  bool cancel(std::shared_ptr<kesto::com::cpp_binding::proxy::Proxy_base> proxy, Meta const& meta,
+              Cancel_sender send_cancel) noexcept;
 
   bool cancelled() const noexcept { return cancel_flag_.load(std::memory_order_acquire); }
 
-  ~Request_control() {
-    std::unique_ptr<fenra::com::Future<void>> parked;
-    {
-      std::lock_guard<std::mutex> lock(cancel_mutex_);
-      parked = std::move(cancel_future_);
-    }
-  }
+  ~Request_control();
 
  private:
-  void park(fenra::com::Future<void>&& future) {
-    std::unique_ptr<fenra::com::Future<void>> replaced;
-    {
-      auto moved = std::make_unique<fenra::com::Future<void>>(std::move(future));
-      std::lock_guard<std::mutex> lock(cancel_mutex_);
-      replaced = std::exchange(cancel_future_, std::move(moved));
-    }
-    // The replaced future is destroyed here, outside the lock; its cleanup runs.
-  }
+  void park(fenra::com::Future<void>&& future);
 
   std::atomic<bool> cancel_flag_{false};
   std::unique_ptr<fenra::com::Future<void>> cancel_future_;
   mutable std::mutex cancel_mutex_;
 };
+
+// The rest of a request once its method was called: waits for the answer (see
+// Request_control::wait), takes the result and appends the result record, if the method has
+// one, to the response (a method without result: request_control.cpp). Returns 0 for an answer and for a wait that the cancel flag ended; a
+// failed outcome is thrown to the caller, and the response then keeps its original length.
+types::UDSResponseCodeType finish_request(Request_control const& control, fenra::com::Future<void>& future,
+                                          Flag_check check, std::vector<std::uint8_t>& response);
+
+template <class R>
+types::UDSResponseCodeType finish_request(Request_control const& control, fenra::com::Future<R>& future,
+                                          Flag_check check, std::vector<std::uint8_t>& response) {
+  Response_guard guard(response);
+  if (!control.wait(future, check)) return positive;
+  auto output = future.get();
+  foundation::extension::Serialize(response).serialize(output);
+  guard.commit();
+  return positive;
+}
 
 }  // namespace kesto::dm::extension

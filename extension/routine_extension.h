@@ -110,11 +110,10 @@ class Routine_extension : public Extension_base<foundation::extension::Extension
   types::UDSResponseCodeType run(Bytes const& request, Meta const& meta, Bytes& response, Flag_check check, Call call) {
     using Traits = detail::Signature_traits<typename M::Signature>;
     control_.begin_request();
-    auto proxy = this->current_proxy();
+    auto proxy = this->current_proxy_base();
     if (!proxy) return general_reject;
     // Copying the request is the one failure that reaches the host (std::bad_alloc).
     foundation::extension::Deserialize input(Bytes(request), meta);
-    Response_guard guard(response);
     try {
       decltype(Traits::read(input)) arguments;
       try {
@@ -122,17 +121,10 @@ class Routine_extension : public Extension_base<foundation::extension::Extension
       } catch (std::out_of_range const&) {
         return incorrect_length;  // the request is too short for the routine's fixed inputs
       }
-      auto future = std::apply([&](auto const&... args) { return call(*proxy, args...); }, arguments);
+      auto future = std::apply(
+          [&](auto const&... args) { return call(static_cast<ProxyT const&>(*proxy), args...); }, arguments);
       proxy.reset();
-      if (!control_.wait(future, check)) return positive;
-      if constexpr (std::is_void_v<typename Traits::Result>) {
-        future.get();
-      } else {
-        auto output = future.get();
-        foundation::extension::Serialize(response).serialize(output);
-      }
-      guard.commit();
-      return positive;
+      return finish_request(control_, future, check, response);
     } catch (typename Interface::UDSServiceFailed const& error) {
       return application_error_code(error.code(M::index - 1));
     } catch (...) {

@@ -2,8 +2,8 @@
 // The log target every incident goes through: a level check, then one line of text written
 // through ara::log. The platform creates the target over its ara::log logger and hands it out
 // through its Generic_logger, so this header needs nothing of the library beyond itself.
-// trace(), which builds an incident's JSON record, is defined in logging/dlt_target.h, the
-// header every incident site includes.
+// trace() and write(), which build an incident's JSON record, are defined in
+// logging/dlt_target.h, the header every incident site includes.
 #include <string>
 
 #include "ara/log/logger.h"
@@ -31,6 +31,11 @@ class Dlt {
   // a record that cannot be built is dropped without disturbing the caller.
   template <class Incident, class... Args>
   void trace(Incident const& incident, Args&&... args);
+
+  // As trace, for a caller that has found the incident's level enabled itself, so that it
+  // builds the incident only then.
+  template <class Incident, class... Args>
+  void write(Incident const& incident, Args&&... args);
 
  private:
   ara::log::Logger* logger_;

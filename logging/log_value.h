@@ -1,12 +1,13 @@
 #pragma once
-// Turns the arguments of an incident into "2_data" members: a type word and a JSON value.
-// Only light types are used here; the record is rendered to text in record.cpp.
+// The arguments of an incident ("2_data") as light references: a type word, a kind and where
+// the value is. Nothing is copied and no JSON is built here; record.cpp renders them. Only
+// light types are used here, so the JSON library stays out of every identifier unit.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
-#include <stdexcept>
 #include <string>
-#include <utility>
+#include <type_traits>
 #include <vector>
 
 #include "fenra/com/runtime/ids.h"
@@ -15,34 +16,26 @@
 
 namespace kesto::com::json::serialization {
 
-// Renders a generated record member by member: "1_uint8", "2_array", ... in declaration order.
-class Json_serializer {
- public:
-  void operator()(std::uint8_t member) { add("uint8", Value::number(member)); }
-  void operator()(std::uint16_t member) { add("uint16", Value::number(member)); }
-  void operator()(std::uint32_t member) { add("uint32", Value::number(member)); }
-  template <std::size_t N>
-  void operator()(std::array<std::uint8_t, N> const& member) {
-    add("array", Value::byte_array(member));
-  }
-  void operator()(std::vector<std::uint8_t> const& member) { add("vector", Value::byte_array(member)); }
-
-  Value json;
-  std::uint64_t number{1};
-
- private:
-  void add(char const* word, Value value) {
-    json.set(std::to_string(number) + "_" + word, std::move(value));
-    ++number;
-  }
-};
-
 namespace detail {
 
-// A "2_data" member before it gets its running number.
-struct Typed_value {
+// One argument of a record, or one member of a generated record, by reference. It refers to
+// the caller's value, which must live until the record's text is made.
+struct Arg {
+  enum class Kind : std::uint8_t {
+    map,       // data: the meta map
+    string,    // data: a std::string
+    c_string,  // data: a char const* (null drops the record)
+    number,    // number
+    bytes,     // data, size: bytes, rendered as an array of numbers
+    handles,   // data: a std::vector<fenra::com::runtime::Service_handle>
+    record,    // number: index of the first member in the record's member list, size: member count
+    redacted,  // size: the input's size, rendered as "<size> bytes, not logged"
+  };
+  Kind kind;
   char const* word;
-  Value value;
+  std::uint64_t number{0};
+  void const* data{nullptr};
+  std::size_t size{0};
 };
 
 // Stands in for the values of an input that must not reach the log: only its size is shown.
@@ -61,63 +54,65 @@ char const* type_word(std::array<std::uint8_t, N> const&) {
 }
 inline char const* type_word(std::vector<std::uint8_t> const&) { return "vector"; }
 
-inline Typed_value typed(std::map<std::string, std::string> const& map) {
-  Value object = Value::object();
-  for (auto const& [key, value] : map) object.set(key, Value::string(value));
-  return {"map", std::move(object)};
-}
-inline Typed_value typed(std::string const& text) { return {"string", Value::string(text)}; }
-inline Typed_value typed(char const* text) {
-  if (text == nullptr) throw std::invalid_argument("null text argument");
-  return {"string", Value::string(text)};
-}
-inline Typed_value typed(std::uint8_t n) { return {type_word(n), Value::number(n)}; }
-inline Typed_value typed(std::uint16_t n) { return {type_word(n), Value::number(n)}; }
-inline Typed_value typed(std::uint32_t n) { return {type_word(n), Value::number(n)}; }
-template <std::size_t N>
-Typed_value typed(std::array<std::uint8_t, N> const& bytes) {
-  return {type_word(bytes), Value::byte_array(bytes)};
-}
-inline Typed_value typed(std::vector<std::uint8_t> const& bytes) {
-  return {type_word(bytes), Value::byte_array(bytes)};
-}
-inline Typed_value typed(Redacted const& redacted) {
-  return {redacted.word, Value::string(std::to_string(redacted.size) + " bytes, not logged")};
-}
-Value service_handle_json(fenra::com::runtime::Service_handle const& handle);
-inline Typed_value typed(std::vector<fenra::com::runtime::Service_handle> const& handles) {
-  Value array = Value::array();
-  for (auto const& handle : handles) array.push_back(service_handle_json(handle));
-  return {"vector", std::move(array)};
-}
-template <class T, std::enable_if_t<kesto::com::serialization::is_record<T>::value, int> = 0>
-Typed_value typed(T const& record) {
-  Json_serializer serializer;
-  record.visit(serializer);
-  if (serializer.json.kind() == Value::Kind::null) serializer.json = Value::object();
-  return {"generated_type", std::move(serializer.json)};
-}
+}  // namespace detail
 
-// Numbers the arguments of one incident from 1 and collects them under "2_data".
-class Serialization_helper {
+// Renders a generated record member by member: "1_uint8", "2_array", ... in declaration order.
+// It collects the members as references into `members`; the running number is a member's
+// position from 1.
+class Json_serializer {
  public:
-  template <class... Args>
-  void serialize_additional_args(Value& record, Args&&... args) {
-    Value data = Value::object();
-    (serialize_args_impl(data, std::forward<Args>(args)), ...);
-    record.set("2_data", std::move(data));
-  }
+  explicit Json_serializer(std::vector<detail::Arg>& members) noexcept : members_(&members) {}
 
-  template <class Arg>
-  void serialize_args_impl(Value& data, Arg&& arg) {
-    Typed_value item = typed(arg);
-    data.set(std::to_string(number_) + "_" + item.word, std::move(item.value));
-    ++number_;
+  void operator()(std::uint8_t member) { add_number("uint8", member); }
+  void operator()(std::uint16_t member) { add_number("uint16", member); }
+  void operator()(std::uint32_t member) { add_number("uint32", member); }
+  template <std::size_t N>
+  void operator()(std::array<std::uint8_t, N> const& member) {
+    members_->push_back({detail::Arg::Kind::bytes, "array", 0, member.data(), N});
+  }
+  void operator()(std::vector<std::uint8_t> const& member) {
+    members_->push_back({detail::Arg::Kind::bytes, "vector", 0, member.data(), member.size()});
   }
 
  private:
-  std::uint32_t number_{1};
+  void add_number(char const* word, std::uint64_t value) {
+    members_->push_back({detail::Arg::Kind::number, word, value, nullptr, 0});
+  }
+
+  std::vector<detail::Arg>* members_;
 };
+
+namespace detail {
+
+// The "2_data" argument of each type: its type word and where its value is. `members` takes
+// the members of generated records.
+inline Arg arg(std::map<std::string, std::string> const& map, std::vector<Arg>&) {
+  return {Arg::Kind::map, "map", 0, &map, 0};
+}
+inline Arg arg(std::string const& text, std::vector<Arg>&) { return {Arg::Kind::string, "string", 0, &text, 0}; }
+inline Arg arg(char const* text, std::vector<Arg>&) { return {Arg::Kind::c_string, "string", 0, text, 0}; }
+inline Arg arg(std::uint8_t n, std::vector<Arg>&) { return {Arg::Kind::number, type_word(n), n, nullptr, 0}; }
+inline Arg arg(std::uint16_t n, std::vector<Arg>&) { return {Arg::Kind::number, type_word(n), n, nullptr, 0}; }
+inline Arg arg(std::uint32_t n, std::vector<Arg>&) { return {Arg::Kind::number, type_word(n), n, nullptr, 0}; }
+template <std::size_t N>
+Arg arg(std::array<std::uint8_t, N> const& bytes, std::vector<Arg>&) {
+  return {Arg::Kind::bytes, type_word(bytes), 0, bytes.data(), N};
+}
+inline Arg arg(std::vector<std::uint8_t> const& bytes, std::vector<Arg>&) {
+  return {Arg::Kind::bytes, type_word(bytes), 0, bytes.data(), bytes.size()};
+}
+inline Arg arg(Redacted const& redacted, std::vector<Arg>&) {
+  return {Arg::Kind::redacted, redacted.word, 0, nullptr, redacted.size};
+}
+inline Arg arg(std::vector<fenra::com::runtime::Service_handle> const& handles, std::vector<Arg>&) {
+  return {Arg::Kind::handles, "vector", 0, &handles, 0};
+}
+template <class T, std::enable_if_t<kesto::com::serialization::is_record<T>::value, int> = 0>
+Arg arg(T const& record, std::vector<Arg>& members) {
+  std::size_t const first = members.size();
+  record.visit(Json_serializer(members));
+  return {Arg::Kind::record, "generated_type", first, nullptr, members.size() - first};
+}
 
 }  // namespace detail
 }  // namespace kesto::com::json::serialization

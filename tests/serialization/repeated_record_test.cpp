@@ -43,10 +43,12 @@ Decoded decode(Bytes const& payload) {
   }
   result.offset = deserializer.offset();
   kesto::dm::foundation::extension::Serialize(result.uds).serialize(output);
-  auto const typed = kesto::com::json::serialization::detail::typed(output);
-  for (auto const& [key, value] : typed.value.members()) {
-    result.log_keys.push_back(key);
-    result.log_values.push_back(value.as_number());
+  std::vector<kesto::com::json::serialization::detail::Arg> members;
+  kesto::com::json::serialization::Json_serializer serializer(members);
+  output.visit(serializer);
+  for (auto const& member : members) {
+    result.log_keys.push_back(std::to_string(result.log_keys.size() + 1) + "_" + member.word);
+    result.log_values.push_back(member.number);
   }
   return result;
 }

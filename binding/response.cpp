@@ -1,0 +1,64 @@
+#include "binding/response.h"
+
+#include <string>
+
+#include "logging/exception_text.h"
+
+namespace kesto::com::cpp_binding::proxy::detail {
+
+namespace incidents = kesto::com::cpp_binding::log::incidents;
+
+std::exception_ptr transport_invalid_error() {
+  return std::make_exception_ptr(Transport_exception(transport_invalid));
+}
+
+std::exception_ptr classify_error(kesto::com::log::Generic_logger& logger, Service_info const& info,
+                                  std::uint16_t method_index, std::uint8_t code,
+                                  fenra::com::runtime::Serialized_payload const& payload,
+                                  Application_error_factory application_error) {
+  std::vector<std::uint8_t> const bytes(payload.begin(), payload.end());
+  std::exception_ptr const service_error = application_error(code, bytes);
+  auto& target = logger.target();
+  if (service_error) {
+    incidents::Method_call_response_rx const incident{info, method_index, code};
+    std::string text = to_string(service_error);
+    target.trace(incident, std::move(text));
+    return service_error;
+  }
+  std::exception_ptr error;
+  bool invalid = false;
+  switch (code) {
+    case 0x81:
+    case 0x82:
+    case 0x86:
+      error = std::make_exception_ptr(Transport_exception(code));
+      break;
+    case 0xFF:
+      error = std::make_exception_ptr(Service_not_available_exception());
+      break;
+    default:
+      error = transport_invalid_error();
+      invalid = true;
+      break;
+  }
+  std::string text = to_string(error);
+  if (invalid) {
+    target.trace(incidents::Method_call_response_invalid_code{info, method_index, code}, std::move(text));
+  } else {
+    target.trace(incidents::Method_call_request_err{info, method_index, code}, std::move(text));
+  }
+  return error;
+}
+
+void log_deserializer_exception(kesto::com::log::Generic_logger& logger, Service_info const& info,
+                                std::uint16_t method_index, std::uint8_t code, char const* what) {
+  logger.target().trace(incidents::Method_call_deserializer_exception{info, method_index, code}, what);
+}
+
+void log_response(kesto::com::log::Generic_logger& logger, Service_info const& info, std::uint16_t method_index) {
+  auto& target = logger.target();
+  if (!target.is_log_enabled(incidents::Method_call_response_rx::level)) return;
+  target.write(incidents::Method_call_response_rx{info, method_index, 0});
+}
+
+}  // namespace kesto::com::cpp_binding::proxy::detail

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Prints the machine code each identifier unit adds to a binary, and checks it against the budget.
+
+A unit's figure is the sum of the sizes of the code symbols (nm types t, T, w, W; each address and
+name counted once) whose demangled name contains the unit's namespace followed by "::" (d_f190::,
+r_0366::), also inside template arguments. Measure the shipped library of an optimised (Release)
+build, which is unstripped there:
+
+    scripts/unit-code-size.py build/release/libdiag_shared_lib_TARQ.so
+    scripts/unit-code-size.py --check build/release/libdiag_shared_lib_TARQ.so
+
+With --check the exit status is 1 when a data identifier unit (d_xxxx) exceeds 16 KiB or a
+routine unit (r_xxxx) exceeds 24 KiB, and 2 when the binary has no unit symbols at all.
+"""
+
+import argparse
+import re
+import subprocess
+import sys
+
+BUDGET = {"d": 16 * 1024, "r": 24 * 1024}
+CODE_TYPES = {"t", "T", "w", "W"}
+UNIT_NAMESPACE = re.compile(r"(?<![A-Za-z0-9_])([dr]_[0-9a-f]{4})::")
+
+
+def unit_sizes(binary):
+    out = subprocess.run(["nm", "-C", "-S", binary], check=True, capture_output=True, text=True).stdout
+    seen = set()
+    sizes = {}
+    for line in out.splitlines():
+        parts = line.split(" ", 3)
+        if len(parts) != 4 or parts[2] not in CODE_TYPES:
+            continue
+        address, size, _, name = parts
+        if (address, name) in seen:
+            continue
+        seen.add((address, name))
+        for unit in set(UNIT_NAMESPACE.findall(name)):
+            sizes[unit] = sizes.get(unit, 0) + int(size, 16)
+    return sizes
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("binary", help="shared library or object file, built with optimisation")
+    parser.add_argument("--check", action="store_true", help="fail when a unit exceeds its budget")
+    args = parser.parse_args()
+
+    sizes = unit_sizes(args.binary)
+    if not sizes:
+        print(f"no unit symbols in {args.binary}", file=sys.stderr)
+        return 2
+    over = 0
+    for unit in sorted(sizes):
+        budget = BUDGET[unit[0]]
+        mark = "" if sizes[unit] <= budget else "  OVER BUDGET"
+        over += bool(mark)
+        print(f"{unit}  {sizes[unit]:7d} bytes  ({sizes[unit] / 1024:5.1f} KiB of {budget // 1024} KiB){mark}")
+    return 1 if args.check and over else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
