@@ -2,7 +2,7 @@
 # Source it; it defines functions only.
 
 DIAG_PACKAGES=(
-  g++ cmake ninja-build pkg-config binutils
+  g++ cmake ninja-build pkg-config binutils python3
   nlohmann-json3-dev libdlt-dev zlib1g-dev dlt-daemon dlt-tools
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

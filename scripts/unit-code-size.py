@@ -23,8 +23,8 @@ CODE_TYPES = {"t", "T", "w", "W"}
 UNIT_NAMESPACE = re.compile(r"(?<![A-Za-z0-9_])([dr]_[0-9a-f]{4})::")
 
 
-def unit_sizes(binary):
-    out = subprocess.run(["nm", "-C", "-S", binary], check=True, capture_output=True, text=True).stdout
+def unit_sizes(binary, nm="nm"):
+    out = subprocess.run([nm, "-C", "-S", binary], check=True, capture_output=True, text=True).stdout
     seen = set()
     sizes = {}
     for line in out.splitlines():
@@ -44,9 +44,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("binary", help="shared library or object file, built with optimisation")
     parser.add_argument("--check", action="store_true", help="fail when a unit exceeds its budget")
+    parser.add_argument("--nm", default="nm", help="the nm of the binary's target (default: nm)")
     args = parser.parse_args()
 
-    sizes = unit_sizes(args.binary)
+    sizes = unit_sizes(args.binary, args.nm)
     if not sizes:
         print(f"no unit symbols in {args.binary}", file=sys.stderr)
         return 2
