@@ -20,6 +20,16 @@ Response_context response_context(kesto::com::log::Generic_logger& logger, Servi
   return Response_context{&logger, info, method_index, application_error};
 }
 
+std::function<void()> abandonment_cleanup(Rport::Call_future call_future, fenra::com::future_detail::Completion completion,
+                                          log::incidents::Method_call_request_cancelled&& incident,
+                                          kesto::com::log::Generic_logger& logger) {
+  auto call = std::make_shared<Rport::Call_future>(std::move(call_future));
+  return [call, completion = std::move(completion), incident = std::move(incident), logger = &logger]() {
+    if (completion() || call->is_ready()) return;
+    logger->target().trace(incident);
+  };
+}
+
 log::incidents::Method_call_request_cancelled cancelled_incident(Service_info const& info, std::uint16_t method_index) {
   return log::incidents::Method_call_request_cancelled{info, method_index};
 }

@@ -7,6 +7,7 @@
 // depend on neither (the connection check, the meta map, sending, the request record of a
 // method without inputs) are done once in method.cpp.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +75,12 @@ Response_context response_context(kesto::com::log::Generic_logger& logger, Servi
                                   std::uint16_t method_index, Application_error_factory application_error);
 log::incidents::Method_call_request_cancelled cancelled_incident(Service_info const& info, std::uint16_t method_index);
 
+// The cleanup of a call's future (see Method_impl_base::add_cleanup); the same for every
+// method, whatever its result type.
+std::function<void()> abandonment_cleanup(Rport::Call_future call_future, fenra::com::future_detail::Completion completion,
+                                          log::incidents::Method_call_request_cancelled&& incident,
+                                          kesto::com::log::Generic_logger& logger);
+
 // Serializes the meta map and the inputs into a new payload buffer and hands the request to
 // the port; returns the port's call future.
 Rport::Call_future send(Rport& port, std::uint16_t method_index, Meta const& meta, Input_writer inputs,
@@ -86,8 +93,6 @@ class Method_impl_base {
   explicit Method_impl_base(Rport* port) noexcept : port_(port) {}
   Method_impl_base(Method_impl_base const&) = delete;
   Method_impl_base& operator=(Method_impl_base const&) = delete;
-  virtual ~Method_impl_base();
-
   // Installs the cleanup that runs when the caller's future is destroyed: it logs the call as
   // abandoned when the caller gave up before the future held a result and the port's call has
   // not completed, then drops the call future, which tells the runtime that nobody waits for
@@ -96,15 +101,16 @@ class Method_impl_base {
   template <class PromisePtr>
   void add_cleanup(PromisePtr promise, Rport::Call_future call_future,
                    log::incidents::Method_call_request_cancelled&& incident) const {
-    auto call = std::make_shared<Rport::Call_future>(std::move(call_future));
-    kesto::com::log::Generic_logger* logger = &port_->logger();
-    promise->set_cleanup([call, completion = promise->completion(), incident = std::move(incident), logger]() {
-      if (completion() || call->is_ready()) return;
-      logger->target().trace(incident);
-    });
+    promise->set_cleanup(
+        detail::abandonment_cleanup(std::move(call_future), promise->completion(), std::move(incident), port_->logger()));
   }
 
  protected:
+  // Not virtual: a method implementation is owned and destroyed as its own type, and a class
+  // without virtual functions carries no vtable or type information, which, with hundreds of
+  // method types, is a large share of the library.
+  ~Method_impl_base();
+
   Rport* port() const noexcept { return port_; }
 
   // The request operation of a method with result R and the given inputs. Sends the request
@@ -185,9 +191,13 @@ class Proxy_base {
   explicit Proxy_base(std::unique_ptr<Rport> port) noexcept : port_(std::move(port)) {}
   Proxy_base(Proxy_base const&) = delete;
   Proxy_base& operator=(Proxy_base const&) = delete;
-  virtual ~Proxy_base();
 
   Rport& port() const noexcept { return *port_; }
+
+ protected:
+  // Not virtual: every proxy is made by make_shared of its own class, whose control block
+  // destroys it as that class wherever the shared pointer is kept.
+  ~Proxy_base();
 
  private:
   std::unique_ptr<Rport> port_;
@@ -219,7 +229,7 @@ class Method<M, R(Meta const&, Inputs...)> {
   explicit Method(Rport& port) : impl_(std::make_unique<Impl>(&port)) {}
   Method(Method const&) = delete;
   Method& operator=(Method const&) = delete;
-  virtual ~Method() = default;
+  ~Method() = default;
 
   fenra::com::Future<R> operator()(Meta const& meta, Inputs... inputs) const {
     return (*impl_)(meta, std::forward<Inputs>(inputs)...);

@@ -9,14 +9,16 @@ build, which is unstripped there:
     scripts/unit-code-size.py build/release/libdiag_shared_lib_TARQ.so
     scripts/unit-code-size.py --check build/release/libdiag_shared_lib_TARQ.so
 
-With --check the exit status is 1 when a data identifier unit (d_xxxx) exceeds 16 KiB or a
-routine unit (r_xxxx) exceeds 24 KiB, and 2 when the binary has no unit symbols at all.
+With --check the exit status is 1 when a data identifier unit (d_xxxx) exceeds 16 KiB, a
+routine unit (r_xxxx) exceeds 24 KiB or (with --max-stripped) the stripped binary its size, and 2 when the binary has no unit symbols at all.
 """
 
 import argparse
+import os
 import re
 import subprocess
 import sys
+import tempfile
 
 BUDGET = {"d": 16 * 1024, "r": 24 * 1024}
 CODE_TYPES = {"t", "T", "w", "W"}
@@ -45,6 +47,9 @@ def main():
     parser.add_argument("binary", help="shared library or object file, built with optimisation")
     parser.add_argument("--check", action="store_true", help="fail when a unit exceeds its budget")
     parser.add_argument("--nm", default="nm", help="the nm of the binary's target (default: nm)")
+    parser.add_argument("--strip", default="strip", help="the strip of the binary's target (default: strip)")
+    parser.add_argument("--max-stripped", type=int, metavar="BYTES",
+                        help="also fail when the stripped binary is larger than BYTES")
     args = parser.parse_args()
 
     sizes = unit_sizes(args.binary, args.nm)
@@ -57,6 +62,14 @@ def main():
         mark = "" if sizes[unit] <= budget else "  OVER BUDGET"
         over += bool(mark)
         print(f"{unit}  {sizes[unit]:7d} bytes  ({sizes[unit] / 1024:5.1f} KiB of {budget // 1024} KiB){mark}")
+    if args.max_stripped is not None:
+        with tempfile.TemporaryDirectory() as scratch:
+            stripped = os.path.join(scratch, "stripped")
+            subprocess.run([args.strip, "-o", stripped, args.binary], check=True)
+            size = os.path.getsize(stripped)
+        mark = "" if size <= args.max_stripped else "  OVER BUDGET"
+        over += bool(mark)
+        print(f"stripped {size} bytes (budget {args.max_stripped}){mark}")
     return 1 if args.check and over else 0
 
 
