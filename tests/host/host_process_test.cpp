@@ -22,6 +22,7 @@
 #include "frame/entry_points.h"
 #include "host/uds.h"
 #include "process.h"
+#include "support/launcher.h"
 
 extern char** environ;
 
@@ -127,8 +128,9 @@ Process_result run_with_unread_output(std::vector<std::string> const& argv, std:
   posix_spawn_file_actions_adddup2(&actions, fd[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  std::vector<std::string> const command = diag_test::launched(argv);
   std::vector<char*> args;
-  for (auto const& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (auto const& a : command) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   // An ignored signal stays ignored across exec.
   auto const previous = std::signal(SIGPIPE, SIG_IGN);
@@ -371,7 +373,7 @@ TEST_F(Host_process, cancels_a_request_that_outlasts_the_timeout) {
 // A response line or a log record that cannot be written is an error: a message, no further
 // requests, and exit status 4. So is a standard input that cannot be read.
 TEST_F(Host_process, output_and_input_errors_fail_the_run) {
-  auto const full = run_process({"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full", DIAG_HOST_PATH, "1001", "1001"});
+  auto const full = diag_host_test::run_shell("exec \"$@\" > /dev/full", {DIAG_HOST_PATH, "1001", "1001"});
   ASSERT_FALSE(full.timed_out);
   EXPECT_EQ(full.exit_status, 4) << full.err;
   EXPECT_EQ(occurrences(full.err, "cannot write a response to standard output: No space left on device"), 1u)
@@ -390,7 +392,7 @@ TEST_F(Host_process, output_and_input_errors_fail_the_run) {
   EXPECT_EQ(lines_of(log.out), (Lines{"7F 10 11", "7F 22 31"}));
   EXPECT_EQ(occurrences(log.err, "cannot write the log file '/dev/full'"), 1u) << log.err;
 
-  auto const directory = run_process({"/bin/sh", "-c", "exec \"$0\" < /", DIAG_HOST_PATH});
+  auto const directory = diag_host_test::run_shell("exec \"$@\" < /", {DIAG_HOST_PATH});
   ASSERT_FALSE(directory.timed_out);
   EXPECT_EQ(directory.exit_status, 4) << directory.err;
   EXPECT_NE(directory.err.find("cannot read standard input"), std::string::npos) << directory.err;

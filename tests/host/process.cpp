@@ -37,7 +37,27 @@ struct Pipe {
 
 }  // namespace
 
+namespace {
+
+Process_result run_command(std::vector<std::string> const& command, std::string const& input,
+                           std::chrono::milliseconds timeout);
+
+}  // namespace
+
 Process_result run_process(std::vector<std::string> const& argv, std::string const& input,
+                           std::chrono::milliseconds timeout) {
+  return run_command(diag_test::launched(argv), input, timeout);
+}
+
+Process_result run_shell(std::string const& script, std::vector<std::string> const& target) {
+  std::vector<std::string> command{"/bin/sh", "-c", script, "sh"};
+  for (auto const& word : diag_test::launched(target)) command.push_back(word);
+  return run_command(command, {}, std::chrono::seconds(60));
+}
+
+namespace {
+
+Process_result run_command(std::vector<std::string> const& command, std::string const& input,
                            std::chrono::milliseconds timeout) {
   Pipe in;
   Pipe out;
@@ -49,7 +69,6 @@ Process_result run_process(std::vector<std::string> const& argv, std::string con
   posix_spawn_file_actions_adddup2(&actions, out.fd[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err.fd[1], 2);
 
-  std::vector<std::string> const command = diag_test::launched(argv);
   std::vector<char*> args;
   for (auto const& a : command) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -135,6 +154,8 @@ Process_result run_process(std::vector<std::string> const& argv, std::string con
   if (WIFSIGNALED(status)) result.exit_status = 128 + WTERMSIG(status);
   return result;
 }
+
+}  // namespace
 
 std::vector<std::string> lines_of(std::string const& text) {
   std::vector<std::string> lines;

@@ -18,6 +18,11 @@ struct Process_result {
 Process_result run_process(std::vector<std::string> const& argv, std::string const& input = {},
                            std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
+// Runs a shell script of the build machine, `/bin/sh -c script sh target...`, where `target` is
+// a target program and its arguments, started through the target launcher (the script refers
+// to it as "$@").
+Process_result run_shell(std::string const& script, std::vector<std::string> const& target);
+
 // Splits text into lines (without the newline characters).
 std::vector<std::string> lines_of(std::string const& text);
 

@@ -83,14 +83,19 @@ inline Bytes run(std::size_t n, std::uint8_t first = 0x30) {
   return bytes;
 }
 // A SOME/IP length field followed by the given bytes.
+// (Built byte by byte: GCC 12 at -O3 warns falsely about inserting a range into a short vector.)
 inline Bytes field(std::uint32_t length, Bytes const& bytes) {
-  Bytes out{std::uint8_t(length >> 24), std::uint8_t(length >> 16), std::uint8_t(length >> 8), std::uint8_t(length)};
-  out.insert(out.end(), bytes.begin(), bytes.end());
+  Bytes out;
+  out.reserve(4 + bytes.size());
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(length >> shift));
+  for (auto byte : bytes) out.push_back(byte);
   return out;
 }
 inline Bytes join(std::initializer_list<Bytes> parts) {
   Bytes out;
-  for (auto const& part : parts) out.insert(out.end(), part.begin(), part.end());
+  for (auto const& part : parts) {
+    for (auto byte : part) out.push_back(byte);
+  }
   return out;
 }
 
