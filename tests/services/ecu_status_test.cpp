@@ -9,8 +9,6 @@ namespace {
 
 using namespace diag_test;
 
-std::string generated(std::string const& members) { return R"("2_data":{"1_generated_type":{)" + members + "}}"; }
-
 std::vector<Did_case> const single_bytes = table({
     {"production mode", 0x019C, 0, {0x2A}, 0, {0x2A}, generated(R"("1_uint8":42)")},
     {"driving cycle flag, trailing bytes ignored",

@@ -12,9 +12,6 @@ namespace {
 
 using namespace diag_test;
 
-std::string generated(std::string const& members) { return R"("2_data":{"1_generated_type":{)" + members + "}}"; }
-std::string sent(std::string const& inputs) { return R"("2_data":{"1_map":{})" + inputs + "}"; }
-
 std::vector<Did_case> const status_reads = table({
     {"unlock status",
      0x0174,

@@ -9,9 +9,6 @@ namespace {
 
 using namespace diag_test;
 
-std::string generated(std::string const& members) { return R"("2_data":{"1_generated_type":{)" + members + "}}"; }
-std::string sent(std::string const& inputs) { return R"("2_data":{"1_map":{})" + inputs + "}"; }
-
 Bytes const codes{0x22, 0x31, 0x24};  // request results, start, stop
 
 std::vector<Rid_case> const reset_routines = table({

@@ -99,6 +99,13 @@ inline Bytes join(std::initializer_list<Bytes> parts) {
   return out;
 }
 
+// The "2_data" of a response record with the given members, and of a request record with the
+// given inputs after an empty meta map.
+inline std::string generated(std::string const& members) {
+  return R"("2_data":{"1_generated_type":{)" + members + "}}";
+}
+inline std::string sent(std::string const& inputs) { return R"("2_data":{"1_map":{})" + inputs + "}"; }
+
 // Texts of the decoders' failures, as they appear in the Error records.
 inline std::string const record_length_smaller =
     "Violation of [PRS_SOMEIP_00900]: Record length provided by sender is smaller than expected.";
