@@ -150,19 +150,23 @@ void head(Json_text& j, char const* id, fenra::com::runtime::Service_id const& s
   write_json(j, instance);
 }
 
+// The head of a method-call incident with its method id  (left open)
 template <class Incident>
-void method_call(Json_text& j, char const* id, Incident const& incident) {
+void method_call_head(Json_text& j, char const* id, Incident const& incident) {
   head(j, id, incident.service_info.service_id, incident.service_info.instance_id);
   j.raw(R"(,"4_method_id":)");
   j.number(incident.method_id);
+}
+
+template <class Incident>
+void method_call(Json_text& j, char const* id, Incident const& incident) {
+  method_call_head(j, id, incident);
   j.raw('}');
 }
 
 template <class Incident>
 void method_call_with_code(Json_text& j, char const* id, Incident const& incident) {
-  head(j, id, incident.service_info.service_id, incident.service_info.instance_id);
-  j.raw(R"(,"4_method_id":)");
-  j.number(incident.method_id);
+  method_call_head(j, id, incident);
   j.raw(R"(,"5_error_code":)");
   j.number(incident.error_code);
   j.raw('}');
