@@ -1,14 +1,22 @@
 #pragma once
-// Promise and future of one method call: a standard promise/future pair plus a small shared
-// state holding a cleanup (run when the future is destroyed) and a continuation (run when the
-// promise is completed). No callback ever runs while the state's mutex is held.
+// Promise and future of one method call: a result state (readiness, the value or the exception,
+// the retrieved flag) plus a small shared state holding a cleanup (run when the future is
+// destroyed) and a continuation (run when the promise is completed). No callback ever runs while
+// the state's mutex is held.
+//
+// Everything but storing and taking the value is the same for every result type and is done by
+// the untyped bases in future.cpp; Promise<T> and Future<T> only add the value. A library with a
+// promise type per method result would otherwise compile the whole synchronisation once per type.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace fenra::com {
@@ -44,186 +52,158 @@ class Completion {
   std::weak_ptr<State const> state_;
 };
 
+// The result a promise stores and its future takes: set once, under the State's mutex, and then
+// marked ready with release ordering; waiters wait on `ready_cv` with the State's mutex.
+class Result_base {
+ public:
+  Result_base() noexcept = default;
+  Result_base(Result_base const&) = delete;
+  Result_base& operator=(Result_base const&) = delete;
+
+  std::atomic<bool> ready{false};
+  std::atomic<bool> retrieved{false};
+  std::exception_ptr error;
+  // The promise went away without a result; get() throws broken_promise.
+  bool broken{false};
+  std::condition_variable ready_cv;
+
+ protected:
+  ~Result_base() = default;
+};
+
+template <class T>
+class Result final : public Result_base {
+ public:
+  std::optional<T> value;
+};
+
+template <>
+class Result<void> final : public Result_base {};
+
+class Promise_base {
+ public:
+  Promise_base(Promise_base const&) = delete;
+  Promise_base& operator=(Promise_base const&) = delete;
+
+  void set_exception(std::exception_ptr error);
+
+  // Whether this promise's future holds its result, readable after the promise is gone.
+  Completion completion() const;
+
+  void set_cleanup(std::function<void()> cleanup);
+
+ protected:
+  explicit Promise_base(std::shared_ptr<Result_base> result);
+  // Not virtual: a promise is owned as its own type (by make_shared).
+  ~Promise_base();
+
+  // Stores one result: the constructor takes the State's mutex and refuses a promise without
+  // state or one whose result is set; the caller then stores into result(), and commit() marks
+  // it ready, wakes the waiters, unlocks and runs the continuation. Without commit() nothing
+  // becomes ready and the lock is released.
+  class Store {
+   public:
+    explicit Store(Promise_base& promise);
+    Store(Store const&) = delete;
+    Store& operator=(Store const&) = delete;
+    ~Store();
+    Result_base& result() const noexcept { return *promise_.result_; }
+    void commit();
+
+   private:
+    Promise_base& promise_;
+    std::unique_lock<std::mutex> lock_;
+  };
+
+  // The result and the State for the future; callable once.
+  std::shared_ptr<Result_base> retrieve();
+  std::shared_ptr<State> const& state() const noexcept { return state_; }
+
+ private:
+  std::shared_ptr<Result_base> result_;
+  std::shared_ptr<State> state_;
+};
+
+class Future_base {
+ public:
+  Future_base() noexcept = default;
+  Future_base(Future_base&& other) noexcept;
+  Future_base& operator=(Future_base&& other) noexcept;
+  Future_base(Future_base const&) = delete;
+  Future_base& operator=(Future_base const&) = delete;
+
+  bool is_ready() const noexcept;
+
+  template <class Rep, class Period>
+  std::future_status wait_for(std::chrono::duration<Rep, Period> const& duration) const {
+    // Longer than any wait that matters, short enough not to overflow a clock's time point.
+    constexpr std::chrono::duration<double> longest = std::chrono::hours(24 * 365 * 100);
+    std::chrono::duration<double> const wanted = duration;
+    return wait_nanoseconds(wanted <= wanted.zero() ? std::chrono::nanoseconds::zero()
+                            : wanted >= longest
+                                ? std::chrono::duration_cast<std::chrono::nanoseconds>(longest)
+                                : std::chrono::ceil<std::chrono::nanoseconds>(wanted));
+  }
+
+ protected:
+  Future_base(std::shared_ptr<Result_base> result, std::shared_ptr<State> state) noexcept;
+  ~Future_base();
+
+  // get(): waits for the result and gives up the future's reference to it, in every outcome;
+  // throws the stored exception, or hands back the result for the value to be taken.
+  std::shared_ptr<Result_base> take();
+
+ private:
+  std::future_status wait_nanoseconds(std::chrono::nanoseconds duration) const;
+  void run_cleanup() noexcept;
+
+  std::shared_ptr<Result_base> result_;
+  std::shared_ptr<State> state_;
+};
+
 }  // namespace future_detail
 
 template <class T>
-class Future;
+class Promise;
 
 template <class T>
-class Promise {
+class Future : public future_detail::Future_base {
  public:
-  Promise() : state_(std::make_shared<future_detail::State>()) {}
-  Promise(Promise const&) = delete;
-  Promise& operator=(Promise const&) = delete;
+  Future() noexcept = default;
+  Future(Future&&) noexcept = default;
+  Future& operator=(Future&&) noexcept = default;
+  ~Future() = default;
 
-  ~Promise() {
-    if (state_) {
-      // Unless a result was stored, the standard promise stores a broken promise as it goes.
-      state_->completed.store(true, std::memory_order_release);
-      std::function<void()> continuation;
-      {
-        std::unique_lock<std::mutex> lock(state_->mutex, std::defer_lock);
-        try {
-          lock.lock();
-        } catch (...) {
-          release();
-          return;
-        }
-        if (state_->continuation) {
-          try {
-            promise_.set_exception(
-                std::make_exception_ptr(std::future_error(std::future_errc::broken_promise)));
-          } catch (...) {
-            // A result was stored already; the continuation still runs below.
-          }
-          continuation = std::move(state_->continuation);
-          state_->continuation = nullptr;
-        }
-      }
-      if (continuation) {
-        try {
-          continuation();
-        } catch (...) {
-        }
-        continuation = nullptr;
-      }
-    }
-    release();
+  T get() {
+    std::shared_ptr<future_detail::Result_base> const result = take();
+    if constexpr (!std::is_void_v<T>) return std::move(*static_cast<future_detail::Result<T>&>(*result).value);
   }
 
+ private:
+  friend class Promise<T>;
+  Future(std::shared_ptr<future_detail::Result_base> result, std::shared_ptr<future_detail::State> state) noexcept
+      : Future_base(std::move(result), std::move(state)) {}
+};
+
+template <class T>
+class Promise : public future_detail::Promise_base {
+ public:
+  Promise() : Promise_base(std::make_shared<future_detail::Result<T>>()) {}
+  ~Promise() = default;
+
   Future<T> get_future() {
-    require_state();
-    return Future<T>(promise_.get_future(), state_);
+    auto result = retrieve();
+    return Future<T>(std::move(result), state());
   }
 
   template <class... Args>
   void set_value(Args&&... args) {
-    complete([&] { promise_.set_value(std::forward<Args>(args)...); });
-  }
-
-  void set_exception(std::exception_ptr error) {
-    complete([&] { promise_.set_exception(std::move(error)); });
-  }
-
-  // Whether this promise's future holds its result, readable after the promise is gone.
-  future_detail::Completion completion() const {
-    require_state();
-    return future_detail::Completion(state_);
-  }
-
-  void set_cleanup(std::function<void()> cleanup) {
-    require_state();
-    std::function<void()> previous;
-    {
-      std::lock_guard<std::mutex> lock(state_->mutex);
-      previous = std::exchange(state_->cleanup, std::move(cleanup));
+    Store store(*this);
+    if constexpr (!std::is_void_v<T>) {
+      static_cast<future_detail::Result<T>&>(store.result()).value.emplace(std::forward<Args>(args)...);
     }
-    // The replaced cleanup is destroyed without being called, outside the lock.
+    store.commit();
   }
-
- private:
-  void release() noexcept { state_.reset(); }
-
-  void require_state() const {
-    if (!state_) throw std::future_error(std::future_errc::no_state);
-  }
-
-  template <class Store>
-  void complete(Store&& store) {
-    require_state();
-    std::function<void()> continuation;
-    {
-      std::lock_guard<std::mutex> lock(state_->mutex);
-      // Marked before the result is stored: a caller woken by the result must see the mark.
-      // A store that throws leaves a result stored earlier, or a broken promise to come.
-      state_->completed.store(true, std::memory_order_release);
-      store();  // throws promise_already_satisfied on a second result
-      continuation = std::move(state_->continuation);
-      state_->continuation = nullptr;
-    }
-    if (continuation) {
-      struct Destroy {
-        std::function<void()>& f;
-        ~Destroy() { f = nullptr; }
-      } destroy{continuation};
-      continuation();
-    }
-  }
-
-  std::promise<T> promise_;
-  std::shared_ptr<future_detail::State> state_;
-};
-
-template <class T>
-class Future {
- public:
-  Future() = default;
-  Future(std::future<T> future, std::shared_ptr<future_detail::State> state)
-      : future_(std::move(future)), state_(std::move(state)) {}
-  Future(Future&& other) noexcept : future_(std::move(other.future_)), state_(std::move(other.state_)) {}
-  Future& operator=(Future&& other) noexcept {
-    if (this != &other) {
-      run_cleanup();
-      future_ = std::move(other.future_);
-      state_ = std::move(other.state_);
-    }
-    return *this;
-  }
-  Future(Future const&) = delete;
-  Future& operator=(Future const&) = delete;
-  ~Future() { run_cleanup(); }
-
-  bool is_ready() const {
-    return state_ && future_.valid() &&
-           future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-  }
-
-  template <class Rep, class Period>
-  std::future_status wait_for(std::chrono::duration<Rep, Period> const& duration) const {
-    require_future();
-    return future_.wait_for(duration);
-  }
-
-  T get() {
-    require_future();
-    return future_.get();  // releases the standard future, also when it throws
-  }
-
- private:
-  void require_future() const {
-    if (!future_.valid()) throw std::future_error(std::future_errc::no_state);
-  }
-
-  void run_cleanup() noexcept {
-    if (state_) {
-      std::function<void()> cleanup;
-      std::function<void()> continuation;
-      {
-        std::unique_lock<std::mutex> lock(state_->mutex, std::defer_lock);
-        try {
-          lock.lock();
-          continuation = std::move(state_->continuation);
-          state_->continuation = nullptr;
-          cleanup = std::move(state_->cleanup);
-          state_->cleanup = nullptr;
-        } catch (...) {
-        }
-      }
-      continuation = nullptr;
-      if (cleanup) {
-        try {
-          cleanup();
-        } catch (...) {
-        }
-        cleanup = nullptr;
-      }
-      state_.reset();
-    }
-    future_ = std::future<T>();
-  }
-
-  std::future<T> future_;
-  std::shared_ptr<future_detail::State> state_;
 };
 
 }  // namespace fenra::com

@@ -1,6 +1,6 @@
 # Fails when the platform stand-in includes a library header outside the boundary, or when a
-# boundary header includes anything of the library but another boundary header.
-#   cmake -DPLATFORM_DIR=<platform/> "-DALLOWED=<header;...>" -P check_boundary.cmake
+# boundary file includes anything of the library but a boundary header.
+#   cmake -DPLATFORM_DIR=<platform/> "-DALLOWED=<header;...>" "-DSOURCES=<source;...>" -P check_boundary.cmake
 # Library headers are named from the project root ("logging/log_target.h"); a path with ".."
 # could reach them around the include directories and is refused as well.
 cmake_minimum_required(VERSION 3.25)
@@ -35,7 +35,7 @@ file(GLOB_RECURSE platform_files ${PLATFORM_DIR}/*.h ${PLATFORM_DIR}/*.cpp)
 foreach(file IN LISTS platform_files)
   check_includes(${file} platform)
 endforeach()
-foreach(header IN LISTS ALLOWED)
+foreach(header IN LISTS ALLOWED SOURCES)
   if(NOT EXISTS ${project_dir}/${header})
     list(APPEND failures "missing boundary header: ${header}")
   else()
