@@ -8,34 +8,12 @@ void require_connected(Rport const& port) {
   if (port.connection_state() != Rport::connected) throw Service_not_available_exception();
 }
 
-void log_request(kesto::com::log::Generic_logger& logger, Service_info const& info, std::uint16_t method_index,
-                 Meta const& meta) {
-  auto& target = logger.target();
-  if (!target.is_log_enabled(log::incidents::Method_call_request_tx::level)) return;
-  target.write(log::incidents::Method_call_request_tx{info, method_index}, meta);
-}
+namespace {
 
-Response_context response_context(kesto::com::log::Generic_logger& logger, Service_info const& info,
-                                  std::uint16_t method_index, Application_error_factory application_error) {
-  return Response_context{&logger, info, method_index, application_error};
-}
-
-std::function<void()> abandonment_cleanup(Rport::Call_future call_future, fenra::com::future_detail::Completion completion,
-                                          log::incidents::Method_call_request_cancelled&& incident,
-                                          kesto::com::log::Generic_logger& logger) {
-  auto call = std::make_shared<Rport::Call_future>(std::move(call_future));
-  return [call, completion = std::move(completion), incident = std::move(incident), logger = &logger]() {
-    if (completion() || call->is_ready()) return;
-    logger->target().trace(incident);
-  };
-}
-
-log::incidents::Method_call_request_cancelled cancelled_incident(Service_info const& info, std::uint16_t method_index) {
-  return log::incidents::Method_call_request_cancelled{info, method_index};
-}
-
-Rport::Call_future send(Rport& port, std::uint16_t method_index, Meta const& meta, Input_writer inputs,
-                        Rport::Response_callback callback) {
+// Serializes the meta map and the inputs into a new payload buffer and hands the request to
+// the port; returns the port's call future.
+Rport::Call_future send_payload(Rport& port, std::uint16_t method_index, Meta const& meta, Request_inputs inputs,
+                                Response_handler callback) {
   std::shared_ptr<std::vector<std::uint8_t>> buffer = get_shared_payload(0);
   // Room for the meta map (its length field, and per entry two length fields and the texts)
   // and for inputs of usual size, so that appending byte by byte rarely reallocates.
@@ -49,9 +27,42 @@ Rport::Call_future send(Rport& port, std::uint16_t method_index, Meta const& met
   return port.call_method(method_index, std::move(request), std::move(callback));
 }
 
+}  // namespace
+
 }  // namespace detail
 
 Method_impl_base::~Method_impl_base() = default;
+
+void Method_impl_base::send(std::uint16_t method_index, Application_error_factory application_error, Meta const& meta,
+                            detail::Request_inputs inputs,
+                            std::shared_ptr<fenra::com::future_detail::Promise_base> promise,
+                            Response_handler::Deliver deliver) const {
+  Rport& port = *port_;
+  Service_info const& info = port.service_info();
+  kesto::com::log::Generic_logger& logger = port.logger();
+  auto& target = logger.target();
+  if (target.is_log_enabled(log::incidents::Method_call_request_tx::level)) {
+    log::incidents::Method_call_request_tx const incident{info, method_index};
+    if (inputs.log != nullptr) {
+      inputs.log(target, incident, meta, inputs.inputs);
+    } else {
+      target.write(incident, meta);
+    }
+  }
+
+  Rport::Call_future call = detail::send_payload(
+      port, method_index, meta, inputs,
+      Response_handler(detail::Response_context{&logger, info, method_index, application_error}, promise, deliver));
+
+  auto shared_call = std::make_shared<Rport::Call_future>(std::move(call));
+  promise->set_cleanup([call = std::move(shared_call), completion = promise->completion(),
+                        incident = log::incidents::Method_call_request_cancelled{info, method_index},
+                        logger = &logger]() {
+    if (completion() || call->is_ready()) return;
+    logger->target().trace(incident);
+  });
+}
+
 
 template fenra::com::Future<void> Method_impl_base::request<void, false>(std::uint16_t, Application_error_factory,
                                                                         Meta const&) const;

@@ -3,9 +3,10 @@
 // request operation that turns a call into a SOME/IP request handed to the port.
 //
 // The request operation is the same for every method but for its result type and inputs;
-// the method templates only pass on their index and application error, and the steps that
-// depend on neither (the connection check, the meta map, sending, the request record of a
-// method without inputs) are done once in method.cpp.
+// the method templates only pass on their index and application error. The request operation's
+// template makes the typed promise and future and erases the inputs' types; everything else of
+// a call (the request record, the payload, sending, the future's cleanup) is done once, in
+// method.cpp.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,20 +44,36 @@ json::serialization::detail::Redacted redacted(T const& input) {
   }
 }
 
-// Appends a method's inputs to a request payload after the meta map; `inputs` points at the
-// method's own tuple of references, `write` knows its type.
-struct Input_writer {
+// A method's inputs, seen by the request operation without their types: `inputs` points at the
+// method's own tuple of references, `write` appends them to a request payload after the meta
+// map and `log` writes the request record with them (null for a method without inputs).
+struct Request_inputs {
   void const* inputs{nullptr};
   void (*write)(someip::serialization::Serializer const&, void const*){nullptr};
+  void (*log)(kesto::com::log::target::Dlt&, log::incidents::Method_call_request_tx const&, Meta const&,
+              void const*){nullptr};
 
-  template <class Tuple>
-  static Input_writer of(Tuple const& inputs) {
+  template <bool Sensitive, class Tuple>
+  static Request_inputs of(Tuple const& inputs) {
     if constexpr (std::tuple_size_v<Tuple> == 0) {
       return {};
     } else {
-      return {&inputs, [](someip::serialization::Serializer const& serializer, void const* erased) {
+      return {&inputs,
+              [](someip::serialization::Serializer const& serializer, void const* erased) {
                 std::apply([&](auto const&... input) { (serializer.serialize(input), ...); },
                            *static_cast<Tuple const*>(erased));
+              },
+              [](kesto::com::log::target::Dlt& target, log::incidents::Method_call_request_tx const& incident,
+                 Meta const& meta, void const* erased) {
+                std::apply(
+                    [&](auto const&... input) {
+                      if constexpr (Sensitive) {
+                        target.write(incident, meta, redacted(input)...);
+                      } else {
+                        target.write(incident, meta, input...);
+                      }
+                    },
+                    *static_cast<Tuple const*>(erased));
               }};
     }
   }
@@ -65,27 +82,6 @@ struct Input_writer {
 // Throws Service_not_available_exception unless the port is connected.
 void require_connected(Rport const& port);
 
-// Writes Method_call_request_tx for a method whose only argument is the meta map.
-void log_request(kesto::com::log::Generic_logger& logger, Service_info const& info, std::uint16_t method_index,
-                 Meta const& meta);
-
-// The parts of a call that copy the port's Service_info: what its response callback keeps, and
-// the record of its abandonment that its cleanup keeps.
-Response_context response_context(kesto::com::log::Generic_logger& logger, Service_info const& info,
-                                  std::uint16_t method_index, Application_error_factory application_error);
-log::incidents::Method_call_request_cancelled cancelled_incident(Service_info const& info, std::uint16_t method_index);
-
-// The cleanup of a call's future (see Method_impl_base::add_cleanup); the same for every
-// method, whatever its result type.
-std::function<void()> abandonment_cleanup(Rport::Call_future call_future, fenra::com::future_detail::Completion completion,
-                                          log::incidents::Method_call_request_cancelled&& incident,
-                                          kesto::com::log::Generic_logger& logger);
-
-// Serializes the meta map and the inputs into a new payload buffer and hands the request to
-// the port; returns the port's call future.
-Rport::Call_future send(Rport& port, std::uint16_t method_index, Meta const& meta, Input_writer inputs,
-                        Rport::Response_callback callback);
-
 }  // namespace detail
 
 class Method_impl_base {
@@ -93,18 +89,6 @@ class Method_impl_base {
   explicit Method_impl_base(Rport* port) noexcept : port_(port) {}
   Method_impl_base(Method_impl_base const&) = delete;
   Method_impl_base& operator=(Method_impl_base const&) = delete;
-  // Installs the cleanup that runs when the caller's future is destroyed: it logs the call as
-  // abandoned when the caller gave up before the future held a result and the port's call has
-  // not completed, then drops the call future, which tells the runtime that nobody waits for
-  // the call any more. The future's own result is tested first because the runtime may make
-  // the call future ready only after it has run the response callback.
-  template <class PromisePtr>
-  void add_cleanup(PromisePtr promise, Rport::Call_future call_future,
-                   log::incidents::Method_call_request_cancelled&& incident) const {
-    promise->set_cleanup(
-        detail::abandonment_cleanup(std::move(call_future), promise->completion(), std::move(incident), port_->logger()));
-  }
-
  protected:
   // Not virtual: a method implementation is owned and destroyed as its own type, and a class
   // without virtual functions carries no vtable or type information, which, with hundreds of
@@ -122,22 +106,16 @@ class Method_impl_base {
                                 Meta const& meta, Inputs const&... inputs) const;
 
  private:
-  template <bool Sensitive, class... Inputs>
-  static void log_request(kesto::com::log::Generic_logger& logger, Service_info const& info,
-                          std::uint16_t method_index, Meta const& meta, Inputs const&... inputs) {
-    if constexpr (sizeof...(Inputs) == 0) {
-      detail::log_request(logger, info, method_index, meta);
-    } else {
-      auto& target = logger.target();
-      if (!target.is_log_enabled(log::incidents::Method_call_request_tx::level)) return;
-      log::incidents::Method_call_request_tx const incident{info, method_index};
-      if constexpr (Sensitive) {
-        target.write(incident, meta, detail::redacted(inputs)...);
-      } else {
-        target.write(incident, meta, inputs...);
-      }
-    }
-  }
+  // Everything of a call after its promise exists: logs the request, sends it with a response
+  // callback holding the promise, and installs the future's cleanup. When the caller's future is
+  // destroyed, the cleanup logs the call as abandoned if the caller gave up before the future
+  // held a result and the port's call has not completed, then drops the call future, which tells
+  // the runtime that nobody waits for the call any more. The future's own result is tested first
+  // because the runtime may make the call future ready only after it has run the response
+  // callback.
+  void send(std::uint16_t method_index, Application_error_factory application_error, Meta const& meta,
+            detail::Request_inputs inputs, std::shared_ptr<fenra::com::future_detail::Promise_base> promise,
+            Response_handler::Deliver deliver) const;
 
   Rport* port_;
 };
@@ -145,20 +123,12 @@ class Method_impl_base {
 template <class R, bool Sensitive, class... Inputs>
 fenra::com::Future<R> Method_impl_base::request(std::uint16_t method_index, Application_error_factory application_error,
                                                 Meta const& meta, Inputs const&... inputs) const {
-  Rport& port = *port_;
-  detail::require_connected(port);
-  Service_info const& info = port.service_info();
-  kesto::com::log::Generic_logger& logger = port.logger();
-  log_request<Sensitive>(logger, info, method_index, meta, inputs...);
-
+  detail::require_connected(*port_);
   auto promise = std::make_shared<fenra::com::Promise<R>>();
   fenra::com::Future<R> future = promise->get_future();
-
   std::tuple<Inputs const&...> const input_refs(inputs...);
-  Rport::Call_future call =
-      detail::send(port, method_index, meta, detail::Input_writer::of(input_refs),
-                   Result_callback<R>(detail::response_context(logger, info, method_index, application_error), promise));
-  this->add_cleanup(promise, std::move(call), detail::cancelled_incident(info, method_index));
+  send(method_index, application_error, meta, detail::Request_inputs::of<Sensitive>(input_refs), std::move(promise),
+       detail::deliver_for<R>());
   return future;
 }
 

@@ -4,7 +4,9 @@
 
 #include "logging/exception_text.h"
 
-namespace kesto::com::cpp_binding::proxy::detail {
+namespace kesto::com::cpp_binding::proxy {
+
+namespace detail {
 
 namespace incidents = kesto::com::cpp_binding::log::incidents;
 
@@ -61,4 +63,31 @@ void log_response(kesto::com::log::Generic_logger& logger, Service_info const& i
   target.write(incidents::Method_call_response_rx{info, method_index, 0});
 }
 
-}  // namespace kesto::com::cpp_binding::proxy::detail
+}  // namespace detail
+
+void Response_handler::operator()(std::uint8_t code, fenra::com::runtime::Serialized_payload payload) const noexcept {
+  try {
+    if (code != detail::return_code_ok) {
+      detail::complete_with_error(*context_.logger, context_.info, context_.method_index, code, payload,
+                                  context_.application_error, promise_);
+      return;
+    }
+    if (deliver_ == nullptr) {
+      detail::log_response(*context_.logger, context_.info, context_.method_index);
+      static_cast<fenra::com::Promise<void>&>(*promise_).set_value();
+      return;
+    }
+    try {
+      std::vector<std::uint8_t> const bytes(payload.begin(), payload.end());
+      deliver_(context_, *promise_, bytes);
+    } catch (std::exception const& failure) {
+      detail::log_deserializer_exception(*context_.logger, context_.info, context_.method_index, 0, failure.what());
+      detail::fail_with_transport_error(promise_);
+    }
+  } catch (...) {
+    // Nothing may escape onto the runtime's thread; the caller sees a transport failure.
+    detail::fail_with_transport_error(promise_);
+  }
+}
+
+}  // namespace kesto::com::cpp_binding::proxy

@@ -97,53 +97,65 @@ void handle_error(kesto::com::log::Generic_logger& logger, Service_info const& i
 
 }  // namespace detail
 
-// The function object handed to the port with each request of a method whose result is R. It
-// holds copies of what it needs and never refers back to the proxy or the port, so it may run
-// after the proxy is gone. Methods with the same result type share its code.
-template <class R>
-class Result_callback {
+// The function object handed to the port with each request. It holds copies of what it needs
+// and never refers back to the proxy or the port, so it may run after the proxy is gone. Only
+// decoding the result depends on the method's result type: `deliver` decodes the answer's bytes,
+// logs the result and completes the promise (null for a method without result, whose promise
+// is a Promise<void>). The rest is compiled once, in response.cpp.
+class Response_handler {
  public:
-  Result_callback(detail::Response_context context, std::shared_ptr<fenra::com::Promise<R>> promise) noexcept
-      : context_(std::move(context)), promise_(std::move(promise)) {}
+  using Deliver = void (*)(detail::Response_context const& context, fenra::com::future_detail::Promise_base& promise,
+                           std::vector<std::uint8_t> const& bytes);
 
-  void operator()(std::uint8_t code, fenra::com::runtime::Serialized_payload payload) const noexcept {
-    try {
-      if (code != detail::return_code_ok) {
-        detail::complete_with_error(*context_.logger, context_.info, context_.method_index, code, payload,
-                                    context_.application_error, promise_);
-      } else if constexpr (std::is_void_v<R>) {
-        detail::log_response(*context_.logger, context_.info, context_.method_index);
-        promise_->set_value();
-      } else {
-        deliver_output(payload);
-      }
-    } catch (...) {
-      // Nothing may escape onto the runtime's thread; the caller sees a transport failure.
-      detail::fail_with_transport_error(promise_);
-    }
-  }
+  Response_handler(detail::Response_context context, std::shared_ptr<fenra::com::future_detail::Promise_base> promise,
+                   Deliver deliver) noexcept
+      : context_(std::move(context)), promise_(std::move(promise)), deliver_(deliver) {}
+
+  void operator()(std::uint8_t code, fenra::com::runtime::Serialized_payload payload) const noexcept;
 
  private:
-  void deliver_output(fenra::com::runtime::Serialized_payload const& payload) const {
-    namespace incidents = kesto::com::cpp_binding::log::incidents;
-    try {
-      std::vector<std::uint8_t> const bytes(payload.begin(), payload.end());
-      kesto::com::someip::serialization::Deserializer deserializer(bytes);
-      R output{};
-      Method_output_deserialization_dispatcher<R, false>::deserialize(deserializer, output);
-      auto& target = context_.logger->target();
-      if (target.is_log_enabled(incidents::Method_call_response_rx::level)) {
-        target.write(incidents::Method_call_response_rx{context_.info, context_.method_index, 0}, output);
-      }
-      promise_->set_value(std::move(output));
-    } catch (std::exception const& failure) {
-      detail::log_deserializer_exception(*context_.logger, context_.info, context_.method_index, 0, failure.what());
-      detail::fail_with_transport_error(promise_);
-    }
-  }
-
   detail::Response_context context_;
-  std::shared_ptr<fenra::com::Promise<R>> promise_;
+  std::shared_ptr<fenra::com::future_detail::Promise_base> promise_;
+  Deliver deliver_;
+};
+
+namespace detail {
+
+// A positive answer of a method whose result is R: decode, log, complete. A failure to decode
+// is thrown to the handler, which logs it and fails the call.
+template <class R>
+void deliver(Response_context const& context, fenra::com::future_detail::Promise_base& promise,
+             std::vector<std::uint8_t> const& bytes) {
+  namespace incidents = kesto::com::cpp_binding::log::incidents;
+  kesto::com::someip::serialization::Deserializer deserializer(bytes);
+  R output{};
+  Method_output_deserialization_dispatcher<R, false>::deserialize(deserializer, output);
+  auto& target = context.logger->target();
+  if (target.is_log_enabled(incidents::Method_call_response_rx::level)) {
+    target.write(incidents::Method_call_response_rx{context.info, context.method_index, 0}, output);
+  }
+  static_cast<fenra::com::Promise<R>&>(promise).set_value(std::move(output));
+}
+
+// A method without result has nothing to decode: the handler logs the answer and completes
+// the promise itself.
+template <class R>
+constexpr Response_handler::Deliver deliver_for() noexcept {
+  if constexpr (std::is_void_v<R>) {
+    return nullptr;
+  } else {
+    return &deliver<R>;
+  }
+}
+
+}  // namespace detail
+
+// The response callback of every method whose result is R.
+template <class R>
+class Result_callback : public Response_handler {
+ public:
+  Result_callback(detail::Response_context context, std::shared_ptr<fenra::com::Promise<R>> promise) noexcept
+      : Response_handler(std::move(context), std::move(promise), detail::deliver_for<R>()) {}
 };
 
 // The response callback of method M: the result callback with M's index and application error.

@@ -19,6 +19,15 @@ bool Request_control::cancel(std::shared_ptr<kesto::com::cpp_binding::proxy::Pro
   return true;
 }
 
+bool Request_control::wait(fenra::com::future_detail::Future_base& future, Flag_check check) const {
+  for (;;) {
+    if (future.is_ready()) return true;
+    if (check == Flag_check::before_wait && cancelled()) return false;
+    future.wait_for(std::chrono::milliseconds(1));
+    if (check == Flag_check::after_wait && cancelled()) return false;
+  }
+}
+
 Request_control::~Request_control() {
   std::unique_ptr<fenra::com::Future<void>> parked;
   {

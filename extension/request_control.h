@@ -66,15 +66,7 @@ class Request_control {
   // Waits for the future in 1 ms steps with no overall limit. Returns false when the cancel
   // flag ended the wait. The waits use the steady clock, so a step of the wall clock cannot
   // stretch them.
-  template <class Future>
-  bool wait(Future& future, Flag_check check) const {
-    for (;;) {
-      if (future.is_ready()) return true;
-      if (check == Flag_check::before_wait && cancelled()) return false;
-      future.wait_for(std::chrono::milliseconds(1));
-      if (check == Flag_check::after_wait && cancelled()) return false;
-    }
-  }
+  bool wait(fenra::com::future_detail::Future_base& future, Flag_check check) const;
 
   // Sends the service's Cancel through the proxy (if any) with `send_cancel`, without waiting
   // for its answer, parks the returned future, and sets the cancel flag. Returns false when
