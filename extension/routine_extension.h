@@ -50,10 +50,13 @@ struct Input_reader<std::vector<std::uint8_t>> {
   }
 };
 
+// A copy of the request's meta map; compiled once, so the map's copy is not compiled per routine.
+foundation::extension::Meta copy_meta(foundation::extension::Deserialize const& in);
+
 // The argument list of a method: a copy of the meta map, then each input read in order.
 template <class... Inputs>
 std::tuple<foundation::extension::Meta, Inputs...> read_arguments(foundation::extension::Deserialize& in) {
-  return std::tuple<foundation::extension::Meta, Inputs...>{in.meta(), Input_reader<Inputs>::read(in)...};
+  return std::tuple<foundation::extension::Meta, Inputs...>{copy_meta(in), Input_reader<Inputs>::read(in)...};
 }
 
 template <class Sig>
