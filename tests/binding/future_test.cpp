@@ -144,6 +144,77 @@ TEST_F(FutureTest, DroppedPromiseBreaksTheFutureItsCallerPolls) {
   EXPECT_EQ(future_error_of([&] { future.get(); }), std::future_errc::broken_promise);
 }
 
+// A waiter blocked without a time limit wakes when another thread completes or drops the promise.
+TEST_F(FutureTest, BlockedWaitersWakeOnCompletionAndOnABrokenPromise) {
+  for (bool drop : {false, true}) {
+    SCOPED_TRACE(drop ? "dropped" : "completed");
+    auto promise = std::make_shared<Promise<int>>();
+    Future<int> future = promise->get_future();
+    std::thread responder([p = std::move(promise), drop]() mutable {
+      std::this_thread::sleep_for(20ms);
+      if (!drop) p->set_value(7);
+      p.reset();
+    });
+    EXPECT_TRUE(finishes([&] {
+      if (drop) {
+        EXPECT_EQ(future_error_of([&] { future.get(); }), std::future_errc::broken_promise);
+      } else {
+        EXPECT_EQ(future.get(), 7);
+      }
+    }));
+    responder.join();
+  }
+}
+
+// Durations at the ends of their types: nothing overflows into a wait that ends at once or
+// never; zero and negative waits only look.
+TEST_F(FutureTest, WaitForTakesDurationsOfEveryRange) {
+  using std::chrono::duration;
+  struct Case {
+    char const* name;
+    std::function<std::future_status(Future<int> const&)> wait;
+    bool unbounded;
+  };
+  std::vector<Case> const cases{
+      {"zero", [](Future<int> const& f) { return f.wait_for(0s); }, false},
+      {"negative", [](Future<int> const& f) { return f.wait_for(-5s); }, false},
+      {"nanoseconds min", [](Future<int> const& f) { return f.wait_for(std::chrono::nanoseconds::min()); }, false},
+      {"nanoseconds max", [](Future<int> const& f) { return f.wait_for(std::chrono::nanoseconds::max()); }, true},
+      {"hours max", [](Future<int> const& f) { return f.wait_for(std::chrono::hours::max()); }, true},
+      {"double seconds 1e300", [](Future<int> const& f) { return f.wait_for(duration<double>(1e300)); }, true},
+      {"fraction of a nanosecond", [](Future<int> const& f) { return f.wait_for(duration<double, std::nano>(0.25)); },
+       false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto promise = std::make_shared<Promise<int>>();
+    Future<int> future = promise->get_future();
+    if (c.unbounded) {
+      std::thread responder([promise] {
+        std::this_thread::sleep_for(20ms);
+        promise->set_value(1);
+      });
+      EXPECT_TRUE(finishes([&] { EXPECT_EQ(c.wait(future), std::future_status::ready); }));
+      responder.join();
+    } else {
+      EXPECT_TRUE(finishes([&] { EXPECT_EQ(c.wait(future), std::future_status::timeout); }));
+      promise->set_value(1);
+    }
+    EXPECT_EQ(c.wait(future), std::future_status::ready) << "a ready future answers every wait at once";
+    EXPECT_EQ(future.get(), 1);
+  }
+}
+
+// A null exception pointer is no outcome: it is refused and the promise can still be completed.
+TEST_F(FutureTest, NullExceptionIsRefusedAndThePromiseStaysOpen) {
+  auto promise = std::make_shared<Promise<int>>();
+  Future<int> future = promise->get_future();
+  EXPECT_THROW(promise->set_exception(nullptr), std::invalid_argument);
+  EXPECT_FALSE(future.is_ready());
+  promise->set_value(3);
+  EXPECT_EQ(future.get(), 3);
+}
+
 // Counts how often a cleanup ran and whether its callback object is gone.
 struct Cleanup_probe {
   std::atomic<int> calls{0};
