@@ -8,7 +8,6 @@
 // a call (the request record, the payload, sending, the future's cleanup) is done once, in
 // method.cpp.
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>

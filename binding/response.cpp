@@ -63,13 +63,32 @@ void log_response(kesto::com::log::Generic_logger& logger, Service_info const& i
   target.write(incidents::Method_call_response_rx{info, method_index, 0});
 }
 
+void fail_with_transport_error(fenra::com::future_detail::Promise_base& promise) noexcept {
+  try {
+    promise.set_exception(transport_invalid_error());
+  } catch (...) {
+    // The promise already holds an outcome or cannot take one; nothing more can be done.
+  }
+}
+
+void complete_with_error(kesto::com::log::Generic_logger& logger, Service_info const& info, std::uint16_t method_index,
+                         std::uint8_t code, fenra::com::runtime::Serialized_payload const& payload,
+                         Application_error_factory application_error, fenra::com::future_detail::Promise_base& promise) {
+  try {
+    promise.set_exception(classify_error(logger, info, method_index, code, payload, application_error));
+  } catch (std::exception const& failure) {
+    log_deserializer_exception(logger, info, method_index, code, failure.what());
+    fail_with_transport_error(promise);
+  }
+}
+
 }  // namespace detail
 
 void Response_handler::operator()(std::uint8_t code, fenra::com::runtime::Serialized_payload payload) const noexcept {
   try {
     if (code != detail::return_code_ok) {
       detail::complete_with_error(*context_.logger, context_.info, context_.method_index, code, payload,
-                                  context_.application_error, promise_);
+                                  context_.application_error, *promise_);
       return;
     }
     if (deliver_ == nullptr) {
@@ -82,11 +101,11 @@ void Response_handler::operator()(std::uint8_t code, fenra::com::runtime::Serial
       deliver_(context_, *promise_, bytes);
     } catch (std::exception const& failure) {
       detail::log_deserializer_exception(*context_.logger, context_.info, context_.method_index, 0, failure.what());
-      detail::fail_with_transport_error(promise_);
+      detail::fail_with_transport_error(*promise_);
     }
   } catch (...) {
     // Nothing may escape onto the runtime's thread; the caller sees a transport failure.
-    detail::fail_with_transport_error(promise_);
+    detail::fail_with_transport_error(*promise_);
   }
 }
 

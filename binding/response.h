@@ -63,36 +63,23 @@ void log_deserializer_exception(kesto::com::log::Generic_logger& logger, Service
 void log_response(kesto::com::log::Generic_logger& logger, Service_info const& info, std::uint16_t method_index);
 
 // Completes the promise with Transport_exception 0x8A; used when handling an answer failed.
-template <class PromisePtr>
-void fail_with_transport_error(PromisePtr const& promise) noexcept {
-  try {
-    promise->set_exception(transport_invalid_error());
-  } catch (...) {
-    // The promise already holds an outcome or cannot take one; nothing more can be done.
-  }
-}
+void fail_with_transport_error(fenra::com::future_detail::Promise_base& promise) noexcept;
 
 // A non-zero return code: the incident first, then the promise. A failure on the way (an
 // application error that cannot be decoded) is logged as a deserializer exception and the
 // caller sees a transport failure.
-template <class PromisePtr>
 void complete_with_error(kesto::com::log::Generic_logger& logger, Service_info const& info, std::uint16_t method_index,
                          std::uint8_t code, fenra::com::runtime::Serialized_payload const& payload,
-                         Application_error_factory application_error, PromisePtr const& promise) {
-  try {
-    promise->set_exception(classify_error(logger, info, method_index, code, payload, application_error));
-  } catch (std::exception const& failure) {
-    log_deserializer_exception(logger, info, method_index, code, failure.what());
-    fail_with_transport_error(promise);
-  }
-}
+                         Application_error_factory application_error, fenra::com::future_detail::Promise_base& promise);
 
-// Every non-zero return code: the service's application error if the method declares one,
-// otherwise a transport failure, a missing service or an invalid code.
+// Every non-zero return code of method M: the service's application error if the method
+// declares one, otherwise a transport failure, a missing service or an invalid code. The
+// response handler, which knows its method only by index and application error factory, calls
+// complete_with_error with them directly.
 template <class M, class PromisePtr, class Payload>
 void handle_error(kesto::com::log::Generic_logger& logger, Service_info const& info, std::uint8_t code,
                   PromisePtr promise, Payload payload) {
-  complete_with_error(logger, info, M::index, code, payload, &M::GetApplicationErrorExceptionPtr, promise);
+  complete_with_error(logger, info, M::index, code, payload, &M::GetApplicationErrorExceptionPtr, *promise);
 }
 
 }  // namespace detail

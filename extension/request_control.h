@@ -89,8 +89,9 @@ class Request_control {
 
 // The rest of a request once its method was called: waits for the answer (see
 // Request_control::wait), takes the result and appends the result record, if the method has
-// one, to the response (a method without result: request_control.cpp). Returns 0 for an answer and for a wait that the cancel flag ended; a
-// failed outcome is thrown to the caller, and the response then keeps its original length.
+// one, to the response (a method without result: request_control.cpp). Returns 0 for an
+// answer and for a wait that the cancel flag ended; a failed outcome is thrown to the caller,
+// and the response then keeps its original length.
 types::UDSResponseCodeType finish_request(Request_control const& control, fenra::com::Future<void>& future,
                                           Flag_check check, std::vector<std::uint8_t>& response);
 

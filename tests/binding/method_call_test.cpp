@@ -344,4 +344,33 @@ TEST(Response_callback, AFailureWhileHandlingTheAnswerBecomesATransportError) {
   }
 }
 
+// handle_error completes a method's promise the way the response callback does for a
+// non-zero code: the method's application error, or a binding failure.
+TEST(Response_callback, HandleErrorCompletesThePromiseWithTheMethodsError) {
+  ara::log::Logger logger("TEST", "handle_error");
+  kesto::com::log::target::Dlt target(logger);
+  kesto::com::log::Generic_logger generic(target);
+  using M = d0102::DataIdentifier_BasicSettingsStatus::Read;
+  using R = M::Output;
+  for (std::uint8_t code : {std::uint8_t{2}, std::uint8_t{0x81}}) {
+    SCOPED_TRACE(int{code});
+    auto promise = std::make_shared<fenra::com::Promise<R>>();
+    auto future = promise->get_future();
+    auto buffer = std::make_shared<Bytes>(Bytes{0x31});
+    kesto::com::cpp_binding::proxy::detail::handle_error<M>(generic, {}, code, promise,
+                                                            fenra::com::runtime::Serialized_payload{
+                                                                0, buffer, buffer->data(), buffer->data() + 1});
+    ASSERT_TRUE(future.is_ready());
+    try {
+      future.get();
+      ADD_FAILURE() << "expected an exception";
+    } catch (d0102::DataIdentifier_BasicSettingsStatus::UDSServiceFailed const& error) {
+      EXPECT_EQ(code, 2);
+      EXPECT_EQ(error.code(0), 0x31);
+    } catch (kesto::com::Transport_exception const&) {
+      EXPECT_EQ(code, 0x81);
+    }
+  }
+}
+
 }  // namespace
