@@ -11,6 +11,6 @@ cmake --preset plain
 cmake --build --preset plain -j "$(diag_jobs)"
 
 host=build/plain/host/diag-host
-requests=(220102 3101036601020304 31030366 31020366 22F190 22F1B1 22B103 3101FF005A01 3103C00F)
+requests=(220102 31010366010203 31030366 31020366 22F190 22F1B1 22B103 3101FF005A01 3103C00F)
 echo "== $host ${requests[*]}"
 "$host" "${requests[@]}"

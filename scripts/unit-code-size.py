@@ -52,6 +52,25 @@ def main():
                         help="also fail when the stripped binary is larger than BYTES")
     args = parser.parse_args()
 
+    if not os.path.exists(args.binary):
+        return fail(f"{args.binary}: no such file")
+    if not os.path.isfile(args.binary):
+        return fail(f"{args.binary}: not a regular file")
+    try:
+        return report(args)
+    except FileNotFoundError as e:
+        return fail(f"cannot run {e.filename}: not found")
+    except subprocess.CalledProcessError as e:
+        detail = (e.stderr or "").strip().splitlines()
+        return fail(f"{e.cmd[0]} failed on {args.binary}" + (f": {detail[-1]}" if detail else ""))
+
+
+def fail(message):
+    print(f"unit-code-size: {message}", file=sys.stderr)
+    return 2
+
+
+def report(args):
     sizes = unit_sizes(args.binary, args.nm)
     if not sizes:
         print(f"no unit symbols in {args.binary}", file=sys.stderr)
@@ -65,7 +84,7 @@ def main():
     if args.max_stripped is not None:
         with tempfile.TemporaryDirectory() as scratch:
             stripped = os.path.join(scratch, "stripped")
-            subprocess.run([args.strip, "-o", stripped, args.binary], check=True)
+            subprocess.run([args.strip, "-o", stripped, args.binary], check=True, capture_output=True, text=True)
             size = os.path.getsize(stripped)
         mark = "" if size <= args.max_stripped else "  OVER BUDGET"
         over += bool(mark)

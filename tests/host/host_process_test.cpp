@@ -250,7 +250,7 @@ TEST_F(Host_process, help_documents_the_interface) {
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_status, 0);
   for (char const* part : {"--library PATH", "--services FILE", "--instance ID", "--log-level", "--log-file FILE",
-                           "--dlt", "--timeout-ms N", "--show-wire", "REQUEST", "22F190", "3101036601020304"}) {
+                           "--dlt", "--timeout-ms N", "--show-wire", "REQUEST", "22F190", "31010366010203"}) {
     EXPECT_NE(result.out.find(part), std::string::npos) << part;
   }
 }

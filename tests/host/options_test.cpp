@@ -82,7 +82,7 @@ TEST(Options, usage_documents_every_option_and_the_request_format) {
   std::string const text = usage("/the/lib.so", "/the/services.json");
   for (char const* part : {"--library PATH", "--services FILE", "--instance ID",
                            "--log-level off|fatal|error|warn|info|debug|verbose", "--log-file FILE", "--dlt",
-                           "--timeout-ms N", "--show-wire", "--help", "REQUEST", "22F190", "3101036601020304",
+                           "--timeout-ms N", "--show-wire", "--help", "REQUEST", "22F190", "31010366010203",
                            "7F <SID> <NRC>", "/the/lib.so", "/the/services.json", "Exit status"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
