@@ -1,9 +1,11 @@
 #include "host/services_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -169,15 +171,32 @@ std::vector<Service_script> parse_services(std::string const& text, std::string 
 }
 
 std::vector<Service_script> load_services_file(std::string const& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    int const error = errno;
-    throw Services_error(path + ": cannot open the services file: " + std::strerror(error));
+  auto const cannot = [&path](char const* what, int error) {
+    return Services_error(path + ": cannot " + what + " the services file: " + std::strerror(error));
+  };
+  int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw cannot("open", errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } const closer{fd};
+  // A directory opens for reading: name it as the problem before trying to read it.
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) throw cannot("open", errno);
+  if (S_ISDIR(status.st_mode)) throw cannot("open", EISDIR);
+
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t const n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw cannot("read", errno);
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw Services_error(path + ": cannot read the services file");
-  return parse_services(text.str(), path);
+  return parse_services(text, path);
 }
 
 }  // namespace diag_host

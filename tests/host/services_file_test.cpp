@@ -1,9 +1,13 @@
 #include "host/services_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "support/unit_rows.h"
@@ -100,6 +104,20 @@ TEST(Services_file, rejects_bad_content_naming_file_place_and_problem) {
       EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
     }
   }
+}
+
+// A directory is named as the problem, not taken for an empty, invalid document.
+TEST(Services_file, directory_is_named_as_such) {
+  char pattern[] = "/tmp/diag-services-dir-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string const path = pattern;
+  try {
+    load_services_file(path);
+    ADD_FAILURE() << "accepted";
+  } catch (Services_error const& e) {
+    EXPECT_EQ(std::string(e.what()), path + ": cannot open the services file: " + std::strerror(EISDIR));
+  }
+  ::rmdir(path.c_str());
 }
 
 TEST(Services_file, missing_file_is_named_in_the_error) {
