@@ -268,6 +268,8 @@ TEST_F(Host_process, set_up_errors_exit_with_status_2_and_a_message) {
       {{"--bogus", "1001"}, no_services, "unknown option '--bogus'"},
       {{"1001"}, bad_code, "services.json: services[\"S\"].methods.Read.code: must be an integer from 0 to 255"},
       {{"1001"}, "{", "services.json: invalid JSON"},
+      {{"1001"}, R"({"services": {"S": {"methods": {"Read": {"code": 0}, "Read": {"code": 2}}}}})",
+       "services.json: services[\"S\"].methods.Read: duplicate key"},
       {{"--library", "/nonexistent/libnothing.so", "1001"}, no_services, "cannot load the library '/nonexistent/libnothing.so'"},
       {{"--log-file", "/nonexistent-dir/log.txt", "1001"}, no_services, "cannot set up logging"},
       {{"--log-level", "chatty", "1001"}, no_services, "invalid --log-level 'chatty'"},
