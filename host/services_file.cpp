@@ -1,9 +1,12 @@
 #include "host/services_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +19,12 @@ namespace {
 using nlohmann::json;
 
 char const* const method_names[] = {"Cancel", "Read", "RequestResults", "Start", "Stop"};
+
+// Paths in messages: a service by its discovery name in brackets, any other key after a dot.
+std::string service_path(std::string const& name) { return "services[\"" + name + "\"]"; }
+std::string member_path(std::string const& object_path, std::string const& key) {
+  return object_path.empty() ? key : object_path + "." + key;
+}
 
 class Checker {
  public:
@@ -92,6 +101,67 @@ class Checker {
   std::string origin_;
 };
 
+// Follows the parser through the document and refuses a key given a second time in the same
+// object: the parsed document would keep only the later value, silently. Runs as the parser's
+// callback, so a duplicate is found wherever it is, also in values the file does not allow.
+class Duplicate_key_finder {
+ public:
+  explicit Duplicate_key_finder(Checker const& check) : check_(check) {}
+
+  bool operator()(int /*depth*/, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+      case json::parse_event_t::array_start:
+        open(event == json::parse_event_t::array_start);
+        break;
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        open_.pop_back();
+        break;
+      case json::parse_event_t::key: {
+        auto& object = open_.back();
+        object.key = parsed.get_ref<std::string const&>();
+        if (!object.keys.insert(object.key).second) check_.fail(child_path(object), "duplicate key");
+        break;
+      }
+      case json::parse_event_t::value:
+        if (!open_.empty() && open_.back().array) ++open_.back().next_index;
+        break;
+    }
+    return true;
+  }
+
+ private:
+  struct Open_value {
+    bool array{false};
+    bool service_map{false};  // the object of "services": its keys are discovery names
+    std::string path;
+    std::set<std::string> keys;  // of an object: the keys seen so far
+    std::string key;             // of an object: the key whose value comes next
+    std::size_t next_index{0};   // of an array: the index of the next element
+  };
+
+  std::string child_path(Open_value& parent) const {
+    if (parent.array) return parent.path + "[" + std::to_string(parent.next_index++) + "]";
+    if (parent.service_map) return service_path(parent.key);
+    return member_path(parent.path, parent.key);
+  }
+
+  void open(bool array) {
+    Open_value value;
+    value.array = array;
+    if (!open_.empty()) {
+      auto& parent = open_.back();
+      value.service_map = !array && open_.size() == 1 && !parent.array && parent.key == "services";
+      value.path = child_path(parent);
+    }
+    open_.push_back(std::move(value));
+  }
+
+  Checker const& check_;
+  std::vector<Open_value> open_;  // from the document down to the innermost value being parsed
+};
+
 Method_script parse_method(Checker const& check, std::string const& name, json const& value,
                          std::string const& path) {
   bool known = false;
@@ -131,7 +201,7 @@ std::vector<Service_script> parse_services(std::string const& text, std::string 
   Checker const check(origin);
   json document;
   try {
-    document = json::parse(text);
+    document = json::parse(text, Duplicate_key_finder(check));
   } catch (json::exception const& e) {
     check.fail("", std::string("invalid JSON: ") + e.what());
   }
@@ -144,7 +214,7 @@ std::vector<Service_script> parse_services(std::string const& text, std::string 
 
   std::vector<Service_script> result;
   for (auto const& item : services.items()) {
-    std::string const path = "services[\"" + item.key() + "\"]";
+    std::string const path = service_path(item.key());
     if (item.key().empty()) check.fail(path, "the service name must not be empty");
     auto const& value = item.value();
     check.expect_object(value, path);
@@ -169,15 +239,32 @@ std::vector<Service_script> parse_services(std::string const& text, std::string 
 }
 
 std::vector<Service_script> load_services_file(std::string const& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    int const error = errno;
-    throw Services_error(path + ": cannot open the services file: " + std::strerror(error));
+  auto const cannot = [&path](char const* what, int error) {
+    return Services_error(path + ": cannot " + what + " the services file: " + std::strerror(error));
+  };
+  int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw cannot("open", errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } const closer{fd};
+  // A directory opens for reading: name it as the problem before trying to read it.
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) throw cannot("open", errno);
+  if (S_ISDIR(status.st_mode)) throw cannot("open", EISDIR);
+
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t const n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw cannot("read", errno);
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw Services_error(path + ": cannot read the services file");
-  return parse_services(text.str(), path);
+  return parse_services(text, path);
 }
 
 }  // namespace diag_host

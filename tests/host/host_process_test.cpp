@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -266,6 +268,8 @@ TEST_F(Host_process, set_up_errors_exit_with_status_2_and_a_message) {
       {{"--bogus", "1001"}, no_services, "unknown option '--bogus'"},
       {{"1001"}, bad_code, "services.json: services[\"S\"].methods.Read.code: must be an integer from 0 to 255"},
       {{"1001"}, "{", "services.json: invalid JSON"},
+      {{"1001"}, R"({"services": {"S": {"methods": {"Read": {"code": 0}, "Read": {"code": 2}}}}})",
+       "services.json: services[\"S\"].methods.Read: duplicate key"},
       {{"--library", "/nonexistent/libnothing.so", "1001"}, no_services, "cannot load the library '/nonexistent/libnothing.so'"},
       {{"--log-file", "/nonexistent-dir/log.txt", "1001"}, no_services, "cannot set up logging"},
       {{"--log-level", "chatty", "1001"}, no_services, "invalid --log-level 'chatty'"},
@@ -281,6 +285,10 @@ TEST_F(Host_process, set_up_errors_exit_with_status_2_and_a_message) {
   auto const missing = run_process({DIAG_HOST_PATH, "--services", dir_ + "/absent.json", "1001"});
   EXPECT_EQ(missing.exit_status, 2);
   EXPECT_NE(missing.err.find(dir_ + "/absent.json: cannot open the services file"), std::string::npos) << missing.err;
+  auto const directory = run_process({DIAG_HOST_PATH, "--services", dir_, "1001"});
+  EXPECT_EQ(directory.exit_status, 2);
+  EXPECT_NE(directory.err.find(dir_ + ": cannot open the services file: " + std::strerror(EISDIR)), std::string::npos)
+      << directory.err;
 }
 
 TEST_F(Host_process, runs_on_the_shipped_default_services_file) {

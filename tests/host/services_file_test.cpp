@@ -1,9 +1,13 @@
 #include "host/services_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "support/unit_rows.h"
@@ -100,6 +104,76 @@ TEST(Services_file, rejects_bad_content_naming_file_place_and_problem) {
       EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
     }
   }
+}
+
+// A key given twice in any object is refused, naming the key by its path: otherwise the later
+// one would silently replace the earlier and the file would say something other than what runs.
+TEST(Services_file, rejects_a_key_given_twice_naming_its_path) {
+  struct Case {
+    char const* json;
+    char const* message;
+  };
+  Case const cases[] = {
+      {R"({"services": {}, "services": {}})", "bad.json: services: duplicate key"},
+      {R"({"services": {"S": {}, "T": {}, "S": {"methods": {"Read": {"code": 1}}}}})",
+       "bad.json: services[\"S\"]: duplicate key"},
+      {R"({"services": {"S": {"instance": "1", "instance": "2"}}})",
+       "bad.json: services[\"S\"].instance: duplicate key"},
+      {R"({"services": {"S": {"methods": {}, "methods": {}}}})", "bad.json: services[\"S\"].methods: duplicate key"},
+      {R"({"services": {"S": {"methods": {"Read": {"code": 0}, "Stop": {}, "Read": {"code": 2}}}}})",
+       "bad.json: services[\"S\"].methods.Read: duplicate key"},
+      {R"({"services": {"S": {"methods": {"Read": {"code": 0, "code": 0}}}}})",
+       "bad.json: services[\"S\"].methods.Read.code: duplicate key"},
+      {R"({"services": {"S": {"methods": {"Read": {"payload": "01", "code": 0, "payload": "02"}}}}})",
+       "bad.json: services[\"S\"].methods.Read.payload: duplicate key"},
+      {R"({"services": {"S": {"methods": {"Stop": {"silent": true, "silent": false}}}}})",
+       "bad.json: services[\"S\"].methods.Stop.silent: duplicate key"},
+      // In a later service, after objects that had the same keys once each.
+      {R"({"services": {"A": {"methods": {"Read": {"code": 1}}}, "B": {"methods": {"Read": {"code": 1}, "Read": {}}}}})",
+       "bad.json: services[\"B\"].methods.Read: duplicate key"},
+      // A discovery name with escapes and separators is rendered as in the other messages.
+      {R"({"services": {"n::S\u00e9": {}, "n::S\u00e9": {}}})", "bad.json: services[\"n::S\u00e9\"]: duplicate key"},
+      // Inside values the file does not allow at all: the duplicate is still what is reported.
+      {R"({"services": {"S": {"methods": {"Read": {"payload": [{"x": 1}, {"x": 1, "x": 2}]}}}}})",
+       "bad.json: services[\"S\"].methods.Read.payload[1].x: duplicate key"},
+      {R"({"extra": {"a": {"b": 1, "b": 1}}, "services": {}})", "bad.json: extra.a.b: duplicate key"},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.json);
+    try {
+      parse_services(c.json, "bad.json");
+      ADD_FAILURE() << "accepted";
+    } catch (Services_error const& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+TEST(Services_file, same_key_in_different_objects_is_no_duplicate) {
+  auto const services = parse_services(R"({"services": {
+      "A": {"instance": "1", "methods": {"Read": {"code": 1}, "Stop": {"code": 3}}},
+      "B": {"instance": "1", "methods": {"Read": {"code": 2}}}}})",
+                                       "x");
+  ASSERT_EQ(services.size(), 2u);
+  ASSERT_EQ(services[0].methods.size(), 2u);
+  EXPECT_EQ(services[0].methods[0].code, 1);
+  EXPECT_EQ(services[0].methods[1].code, 3);
+  ASSERT_EQ(services[1].methods.size(), 1u);
+  EXPECT_EQ(services[1].methods[0].code, 2);
+}
+
+// A directory is named as the problem, not taken for an empty, invalid document.
+TEST(Services_file, directory_is_named_as_such) {
+  char pattern[] = "/tmp/diag-services-dir-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string const path = pattern;
+  try {
+    load_services_file(path);
+    ADD_FAILURE() << "accepted";
+  } catch (Services_error const& e) {
+    EXPECT_EQ(std::string(e.what()), path + ": cannot open the services file: " + std::strerror(EISDIR));
+  }
+  ::rmdir(path.c_str());
 }
 
 TEST(Services_file, missing_file_is_named_in_the_error) {
