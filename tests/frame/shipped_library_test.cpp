@@ -91,6 +91,20 @@ TEST(Shipped_library, has_its_soname_and_needs_only_the_platform_library_and_the
   EXPECT_EQ(beyond_the_runtime, std::set<std::string>{"libplatform_standin.so"}) << output;
 }
 
+// dlclose leaves the library loaded (calls still open in the runtime run its code): the
+// loader sees NODELETE among the file's flags.
+TEST(Shipped_library, stays_loaded_after_dlclose) {
+  int status = 0;
+  std::string const output = command_output("'" + readelf + "' -d '" + library + "'", status);
+  ASSERT_EQ(status, 0) << output;
+  std::istringstream lines(output);
+  std::string flags;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("(FLAGS_1)") != std::string::npos) flags = line;
+  }
+  EXPECT_NE(flags.find("NODELETE"), std::string::npos) << output;
+}
+
 // The file is built for the machine this test program runs on (for a cross build: AArch64).
 TEST(Shipped_library, is_built_for_the_target_machine) {
 #if defined(__aarch64__)
