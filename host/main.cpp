@@ -3,6 +3,7 @@
 // services file on the simulated service network and answers UDS requests through the
 // library's extensions.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,6 +56,33 @@ constexpr std::chrono::milliseconds cancel_grace{5000};
 constexpr std::chrono::milliseconds settle_timeout{5000};
 // How long the stand-in waits at exit for answers still due.
 constexpr std::chrono::milliseconds exit_wait{1000};
+
+// Descriptors 0, 1 and 2 as found at start. A closed one is opened on /dev/null at once, before
+// anything else opens a file: otherwise the next file opened (the log file, libdlt's pipe) would
+// take its number, and responses or messages would be written into it.
+struct Standard_descriptors {
+  bool input_closed{false};
+  bool output_closed{false};
+  int reserve_error{0};  // set when a closed one could not be opened on /dev/null
+};
+
+Standard_descriptors reserve_standard_descriptors() {
+  Standard_descriptors found;
+  bool closed[3];
+  for (int fd = 0; fd < 3; ++fd) closed[fd] = fcntl(fd, F_GETFD) < 0 && errno == EBADF;
+  found.input_closed = closed[0];
+  found.output_closed = closed[1];
+  // In ascending order, each open takes the lowest free number: the closed descriptor itself.
+  for (int fd = 0; fd < 3; ++fd) {
+    if (!closed[fd]) continue;
+    int const opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened != fd) {
+      found.reserve_error = opened < 0 ? errno : EBADF;
+      if (opened >= 0) close(opened);
+    }
+  }
+  return found;
+}
 
 // Where response lines go: the original standard output. Everything else the process writes to
 // standard output (libdlt prints its own status lines there) is sent to standard error, so that
@@ -472,7 +499,7 @@ bool read_line(std::string& line, int& error_number) {
 
 bool is_blank(std::string const& line) { return line.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
 
-int run(Options const& options) {
+int run(Options const& options, bool input_closed) {
   // Logging first, so that everything the library logs goes to the chosen sink.
   standin::log::set_threshold(options.log_level);
   standin::log::clear_sinks();
@@ -568,15 +595,31 @@ int run(Options const& options) {
     if (handled == Handled::output_failed) input_output_failed = true;
     return handled != Handled::output_failed;
   };
+  // A record the log file refused, wherever it came from (discovery included), stops the
+  // requests: checked before each one, so none is sent after it; the answer of a request already
+  // sent is still printed. Told once.
+  bool log_file_failed = false;
+  auto log_file_refused = [&](char const* consequence) {
+    if (log_file_failed) return true;
+    int const err = log_file ? log_file->first_error() : 0;
+    if (err == 0) return false;
+    error("cannot write the log file '" + options.log_file + "': " + std::strerror(err) + consequence);
+    log_file_failed = true;
+    input_output_failed = true;
+    return true;
+  };
+  char const* const no_further_requests = "; no further requests are read";
   if (!options.requests.empty()) {
     for (auto const& text : options.requests) {
+      if (log_file_refused(no_further_requests)) break;
       if (!take(handle(text, 0, extensions, searches, meta, timeout))) break;
     }
   } else {
     std::string line;
     std::size_t number = 0;
-    int read_error = 0;
-    while (read_line(line, read_error)) {
+    // Standard input closed at start is read as the closed descriptor it was.
+    int read_error = input_closed ? EBADF : 0;
+    while (read_error == 0 && !log_file_refused(no_further_requests) && read_line(line, read_error)) {
       ++number;
       if (is_blank(line)) continue;
       if (!take(handle(line, number, extensions, searches, meta, timeout))) break;
@@ -601,12 +644,7 @@ int run(Options const& options) {
   world.reset();
   world.wait_idle(exit_wait);
 
-  if (log_file) {
-    if (int const err = log_file->first_error()) {
-      error("cannot write the log file '" + options.log_file + "': " + std::strerror(err));
-      input_output_failed = true;
-    }
-  }
+  log_file_refused("");
   if (input_output_failed) return exit_input_output_failed;
   return all_accepted ? exit_ok : exit_rejected_text;
 }
@@ -614,6 +652,18 @@ int run(Options const& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything else: with standard error closed the stand-in's own lines are dropped; with
+  // standard output closed there is nowhere to write the responses (or the help text).
+  auto const standard = reserve_standard_descriptors();
+  if (standard.output_closed) {
+    error("standard output is closed: there is nowhere to write the responses");
+    return exit_input_output_failed;
+  }
+  if (standard.reserve_error != 0) {
+    error(std::string("cannot open /dev/null in place of a closed standard descriptor: ") +
+          std::strerror(standard.reserve_error));
+    return exit_input_output_failed;
+  }
   std::vector<std::string> arguments(argv + 1, argv + argc);
   auto const parsed = parse_options(arguments);
   if (!parsed.options) {
@@ -622,12 +672,18 @@ int main(int argc, char** argv) {
     return exit_setup_failed;
   }
   if (parsed.options->help) {
-    std::cout << usage(DIAG_HOST_DEFAULT_LIBRARY, DIAG_HOST_DEFAULT_SERVICES);
+    std::string const text = usage(DIAG_HOST_DEFAULT_LIBRARY, DIAG_HOST_DEFAULT_SERVICES);
+    errno = 0;
+    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+      int const err = errno != 0 ? errno : EIO;
+      error(std::string("cannot write the help text to standard output: ") + std::strerror(err));
+      return exit_input_output_failed;
+    }
     return exit_ok;
   }
   keep_standard_output_for_responses();
   try {
-    return run(*parsed.options);
+    return run(*parsed.options, standard.input_closed);
   } catch (std::exception const& e) {
     error(std::string("unexpected failure: ") + e.what());
   } catch (...) {

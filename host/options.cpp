@@ -148,7 +148,9 @@ std::string usage(std::string const& default_library, std::string const& default
          "line number when requests come from standard input.\n"
          "\n"
          "Messages of diag-host itself (errors, warnings, what it waits for) go to standard error\n"
-         "only, never to --log-file or DLT, which carry the library's log records alone. It says once\n"
+         "only, never to --log-file or DLT, which carry the library's log records alone. With\n"
+         "standard error closed they are dropped, and so are --show-wire lines and log records meant\n"
+         "for standard error; standard output still carries the responses alone. It says once\n"
          "per identifier when a request goes to an identifier whose service was not found (the\n"
          "services file does not offer its discovery name on --instance); such requests answer\n"
          "7F <SID> 10.\n"
@@ -198,9 +200,11 @@ std::string usage(std::string const& default_library, std::string const& default
          "  1 some REQUEST text was rejected\n"
          "  2 bad option, services file, log file or library (for instance one whose tables are null)\n"
          "  3 an extension did not return within 5 s after it was cancelled\n"
-         "  4 a response line or a log record could not be written (standard output full or closed,\n"
-         "    a broken pipe with SIGPIPE ignored, a log file that refuses writes), or standard input\n"
-         "    could not be read; no further requests are read after a response that was not written\n";
+         "  4 a response line, a log record or this text could not be written (standard output full\n"
+         "    or closed, a broken pipe with SIGPIPE ignored, a log file that refuses writes), or\n"
+         "    standard input could not be read (closed included); no request is sent after such a\n"
+         "    failure, while the answer of a request already sent is still printed. Standard output\n"
+         "    closed at start ends the run at once, before any file is opened.\n";
 }
 
 }  // namespace diag_host

@@ -400,16 +400,135 @@ TEST_F(Host_process, output_and_input_errors_fail_the_run) {
   EXPECT_EQ(broken.exit_status, 4) << broken.err;
   EXPECT_EQ(occurrences(broken.err, "cannot write a response to standard output: Broken pipe"), 1u) << broken.err;
 
+  // Discovery's records are refused already, so no request is handled.
   auto const log = host(no_services, {"--log-file", "/dev/full", "--log-level", "verbose", "1001", "220000"});
   ASSERT_FALSE(log.timed_out);
   EXPECT_EQ(log.exit_status, 4) << log.err;
-  EXPECT_EQ(lines_of(log.out), (Lines{"7F 10 11", "7F 22 31"}));
+  EXPECT_TRUE(log.out.empty()) << log.out;
   EXPECT_EQ(occurrences(log.err, "cannot write the log file '/dev/full'"), 1u) << log.err;
 
   auto const directory = diag_host_test::run_shell("exec \"$@\" < /", {DIAG_HOST_PATH});
   ASSERT_FALSE(directory.timed_out);
   EXPECT_EQ(directory.exit_status, 4) << directory.err;
   EXPECT_NE(directory.err.find("cannot read standard input"), std::string::npos) << directory.err;
+}
+
+// Standard output closed at start ends the run before any file is opened or any request sent;
+// --help whose text cannot be written fails; standard input closed is a read error when the
+// requests come from it.
+TEST_F(Host_process, closed_or_unwritable_standard_streams_fail_the_run_at_once) {
+  std::string const log = dir_ + "/closed.log";
+  std::string const services = write_file("services.json", no_services);
+  struct Case {
+    std::string redirection;
+    std::vector<std::string> arguments;
+    int exit_status;
+    Lines out;
+    std::string message_part;  // empty: no message expected
+  };
+  std::string const closed = "diag-host: standard output is closed: there is nowhere to write the responses";
+  Case const cases[] = {
+      {">&-", {"--log-file", log, "1001"}, 4, {}, closed},
+      {">&-", {"--dlt", "1001"}, 4, {}, closed},
+      {">&-", {"1001"}, 4, {}, closed},
+      {">&- 2>&-", {"--log-file", log, "1001"}, 4, {}, ""},
+      {">&-", {"--help"}, 4, {}, closed},
+      {">/dev/full", {"--help"}, 4, {}, "cannot write the help text to standard output: No space left on device"},
+      {"<&-", {}, 4, {}, "cannot read standard input after line 0: Bad file descriptor"},
+      {"<&-", {"--log-file", log}, 4, {}, "cannot read standard input after line 0: Bad file descriptor"},
+      {"<&-", {"1001"}, 0, {"7F 10 11"}, ""},
+  };
+  for (auto const& c : cases) {
+    std::vector<std::string> target{DIAG_HOST_PATH, "--services", services};
+    target.insert(target.end(), c.arguments.begin(), c.arguments.end());
+    std::string trace = c.redirection;
+    for (auto const& argument : c.arguments) trace += " " + argument;
+    SCOPED_TRACE(trace);
+    auto const result = diag_host_test::run_shell("exec \"$@\" " + c.redirection, target);
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_status, c.exit_status) << result.err;
+    EXPECT_EQ(lines_of(result.out), c.out);
+    if (c.message_part.empty()) {
+      EXPECT_TRUE(result.err.empty()) << result.err;
+    } else {
+      EXPECT_EQ(occurrences(result.err, c.message_part), 1u) << result.err;
+    }
+    if (c.redirection.rfind(">&-", 0) == 0) {
+      // Nothing was opened in descriptor 1's place: the log file never came to exist.
+      EXPECT_NE(::access(log.c_str(), F_OK), 0) << "the log file was created";
+    }
+    std::remove(log.c_str());
+  }
+}
+
+// With standard error closed, diag-host's messages, the wire lines, the log records meant for
+// standard error and libdlt's own lines are dropped: standard output carries the responses alone
+// and the exit status is the one the run has with standard error open.
+TEST_F(Host_process, closed_standard_error_drops_everything_but_the_responses) {
+  if (!did_served(0x0102)) GTEST_SKIP() << "unit 0x0102 is not built yet";
+  std::string const services = write_file(
+      "services.json", R"({"services": {")" + did_0102_service + R"(": {"methods": {"Read": {"payload": "AB"}}}}})");
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit_status;
+    Lines out;
+  };
+  std::vector<Case> cases{
+      {{"--show-wire", "--log-level", "verbose", "220102", "zz", "1001"}, 1, {"62 01 02 AB", "7F 10 11"}},
+      {{"--show-wire", "--instance", "2", "220102"}, 0, {"7F 22 10"}},  // "no service found"
+  };
+#if !defined(__SANITIZE_THREAD__)
+  // libdlt prints its status to standard output, which diag-host sends to standard error. (Left
+  // out under ThreadSanitizer, as in log_sinks_leave_standard_output_to_the_responses.)
+  cases.push_back({{"--dlt", "1001"}, 0, {"7F 10 11"}});
+#endif
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    std::vector<std::string> target{DIAG_HOST_PATH, "--services", services};
+    target.insert(target.end(), c.arguments.begin(), c.arguments.end());
+    auto const result = diag_host_test::run_shell("exec \"$@\" 2>&-", target);
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    EXPECT_EQ(lines_of(result.out), c.out);
+    EXPECT_TRUE(result.err.empty()) << result.err;
+  }
+}
+
+// A log file that refuses a write stops the requests at once: none is sent after the refused
+// record, the answer of the request already sent is printed, and the run fails.
+TEST_F(Host_process, a_log_file_refusing_writes_stops_the_requests) {
+  if (!did_served(0x0102)) GTEST_SKIP() << "unit 0x0102 is not built yet";
+  // Code 3 is no valid answer: the Read's answer is logged as an error, at the default level.
+  std::string const services =
+      R"({"services": {")" + did_0102_service + R"(": {"methods": {"Read": {"code": 3}}}}})";
+  std::string const read_sent = "wire: " + did_0102_service + " method 1 (Read) request 00 00 00 00";
+  struct Case {
+    std::string what;
+    std::vector<std::string> arguments;
+    std::string input;
+    Lines out;
+    std::size_t reads_sent;
+  };
+  Case const cases[] = {
+      {"refused during discovery", {"--log-level", "verbose", "220102", "1001"}, "", {}, 0},
+      {"refused during the first request", {"220102", "220102", "1001"}, "", {"7F 22 10"}, 1},
+      {"requests from standard input", {}, "220102\n220102\n1001\n", {"7F 22 10"}, 1},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> arguments{"--log-file", "/dev/full", "--show-wire"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    auto const result = host(services, arguments, c.input);
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_status, 4) << result.err;
+    EXPECT_EQ(lines_of(result.out), c.out);
+    auto const wire = wire_lines(result.err);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(wire.begin(), wire.end(), read_sent)), c.reads_sent) << result.err;
+    EXPECT_EQ(occurrences(result.err, "diag-host: cannot write the log file '/dev/full': No space left on device; "
+                                      "no further requests are read"),
+              1u)
+        << result.err;
+  }
 }
 
 TEST_F(Host_process, refuses_a_library_whose_tables_are_null) {
