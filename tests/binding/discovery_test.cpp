@@ -1,10 +1,17 @@
 // Discovery on a strand: handle ids, proxy construction on the first instance, empty reports,
-// stop and restart, and destruction while reports are still coming.
+// stop and restart, destruction while reports are still coming, and discovery callbacks that
+// throw or run past the deadline.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 
+#include "ara/com/logger.h"
+#include "binding/discovery.h"
+#include "binding/strand.h"
 #include "frame/unit.h"
 #include "support/incident_text.h"
 #include "support/world_fixture.h"
@@ -196,6 +203,129 @@ TEST_F(Discovery, ProxyReplacedWhileCallsAreInFlight) {
   for (auto& reader : readers) reader.join();
   EXPECT_EQ(wrong.load(), 0);
   extension.stop_find_service();
+}
+
+// ---- The report handler around a discovery callback of the test's own ----
+
+class Discovery_callout : public World_test {
+ protected:
+  using Impl = kesto::com::cpp_binding::proxy::Proxy_impl<DataIdentifier_Discovery>;
+  using Handles = std::vector<Impl::Handle_type>;
+
+  // Starts discovery of `service` on instance "4" with `callback`.
+  kesto::com::cpp_binding::Find_service_handle start(Impl::Discovery_callback callback) {
+    return Impl::start_find_service(std::move(callback), fenra::com::runtime::Instance_id("4"), ara::com::logger());
+  }
+  // Captured lines whose text contains `needle`, with their levels.
+  std::vector<standin::log::Capture_sink::Line> records_with(std::string const& needle) const {
+    std::vector<standin::log::Capture_sink::Line> found;
+    for (auto const& line : capture.sink().lines()) {
+      if (line.text.find(needle) != std::string::npos) found.push_back(line);
+    }
+    return found;
+  }
+  static std::string incident_head(char const* id) {
+    return R"({"1_id":")" + std::string(id) + R"(","2_service_id":)" + service_id_json(service) +
+           R"(,"3_instance_id":)" + instance_id_json("4");
+  }
+};
+
+// A callback that throws, whatever it throws, is logged at Fatal after that report's result,
+// and the process and the discovery go on: the next report reaches the callback again.
+TEST_F(Discovery_callout, ThrowingCallbackIsLoggedAndDiscoveryGoesOn) {
+  std::mutex mutex;
+  int calls = 0;
+  std::vector<std::size_t> handled;  // sizes of the reports the callback returned from
+  auto handle = start([&](Handles handles) {
+    std::lock_guard<std::mutex> lock(mutex);
+    switch (calls++) {
+      case 0:
+        throw std::runtime_error("callback failed");
+      case 1:
+        throw 42;  // not derived from std::exception
+      default:
+        handled.push_back(handles.size());
+    }
+  });
+  settle();  // the first report: nothing offered yet
+  world.offer(service, "4");
+  settle();
+  world.offer(service, "4");
+  settle();
+
+  auto const failures = records_with("Find_service_handler_exception");
+  ASSERT_EQ(failures.size(), 2u);
+  for (auto const& failure : failures) {
+    EXPECT_EQ(failure.level, ara::log::LogLevel::kFatal);
+    EXPECT_EQ(failure.text, record(incident_head("Find_service_handler_exception") + "}"));
+  }
+  // Each failure follows the result of its own report.
+  auto const texts = capture.sink().texts();
+  std::vector<std::string> order;
+  for (auto const& text : texts) {
+    if (text.find("Find_service_result") != std::string::npos) order.push_back("result");
+    if (text.find("Find_service_handler_exception") != std::string::npos) order.push_back("exception");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"result", "exception", "result", "exception", "result"}));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(handled, std::vector<std::size_t>{2});
+  }
+  EXPECT_EQ(handle.strand->state(), 0);  // still open
+  EXPECT_EQ(count_of("Find_service_handler_performance"), 0u);
+  handle.strand->stop();
+}
+
+// A callback that runs past the deadline (500 ms) is logged once at Warn, while it still runs,
+// with the time elapsed when the deadline passed; it is not interrupted. A quick one logs nothing.
+TEST_F(Discovery_callout, SlowCallbackIsLoggedOnceWithItsTime) {
+  using Clock = std::chrono::steady_clock;
+  std::atomic<int> calls{0};
+  std::atomic<bool> saw_record{false};
+  std::atomic<bool> returned{false};
+  Clock::time_point posted{};
+  Clock::time_point seen{};
+  auto handle = start([&](Handles handles) {
+    ++calls;
+    if (handles.empty()) return;  // the first report, before anything is offered: quick
+    // Runs until the slow-callback record has been written, at most a few seconds.
+    auto const limit = Clock::now() + std::chrono::seconds(3);  // within settle()'s wait
+    while (Clock::now() < limit) {
+      if (count_of("Find_service_handler_performance") > 0) {
+        seen = Clock::now();
+        saw_record = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    returned = true;
+  });
+  settle();
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_EQ(count_of("Find_service_handler_performance"), 0u);
+
+  posted = Clock::now();  // before the report exists, so before the deadline watch starts
+  world.offer(service, "4");
+  settle();
+  ASSERT_TRUE(returned.load());
+  ASSERT_TRUE(saw_record.load()) << "no record while the callback ran";
+  EXPECT_EQ(calls.load(), 2);
+
+  auto const slow = records_with("Find_service_handler_performance");
+  ASSERT_EQ(slow.size(), 1u);
+  EXPECT_EQ(slow[0].level, ara::log::LogLevel::kWarn);
+  std::string const& text = slow[0].text;
+  auto const at = text.find(R"("4_time":)");
+  ASSERT_NE(at, std::string::npos) << text;
+  auto const logged = std::stoull(text.substr(at + 9));
+  EXPECT_EQ(text, record(incident_head("Find_service_handler_performance") + R"(,"4_time":)" +
+                         std::to_string(logged) + "}"));
+  auto const longest = std::chrono::duration_cast<std::chrono::milliseconds>(seen - posted).count();
+  EXPECT_GE(logged, 500u);
+  EXPECT_LE(logged, static_cast<unsigned long long>(longest));
+  EXPECT_EQ(count_of("Find_service_handler_exception"), 0u);
+  handle.strand->stop();
 }
 
 }  // namespace
