@@ -36,24 +36,34 @@ Calls_in_flight::Calls_in_flight(bool show_wire, std::vector<Service_script> con
 
 void Calls_in_flight::attach(standin::World& world) {
   world.set_send_observer([this](standin::Call_record const& call) { sent(call); });
+  world.set_handover_observer([this](standin::Call_record const& call) { handing_over(call); });
   world.set_wire_observer([this](standin::Call_record const& call) { ended(call); });
 }
 
 void Calls_in_flight::detach(standin::World& world) {
   world.set_send_observer({});
+  world.set_handover_observer({});
   world.set_wire_observer({});
 }
 
 void Calls_in_flight::sent(standin::Call_record const& call) {
   std::lock_guard<std::mutex> lock(mutex_);
-  pending_.emplace(call.id, call);
+  pending_.emplace(call.id, Call{call});
   if (show_wire_) write_("wire: " + call_name(call) + " request " + hex_or_dash(call.request) + "\n");
+}
+
+void Calls_in_flight::handing_over(standin::Call_record const& call) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto const found = pending_.find(call.id);
+  if (found != pending_.end()) found->second.handed_over = true;
 }
 
 void Calls_in_flight::ended(standin::Call_record const& call) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (pending_.erase(call.id) == 0) return;  // reported as never answered already
+    auto const found = pending_.find(call.id);
+    if (found == pending_.end()) return;  // reported as never answered already
+    pending_.erase(found);
     if (show_wire_) {
       std::string line = "wire: " + call_name(call) + " -> ";
       if (call.answered) {
@@ -70,11 +80,13 @@ void Calls_in_flight::ended(standin::Call_record const& call) {
 void Calls_in_flight::wait_for_due(std::chrono::milliseconds limit) {
   std::unique_lock<std::mutex> lock(mutex_);
   auto const due = due_calls();
-  if (due.empty()) return;
-  message("waiting up to " + std::to_string(limit.count()) + " ms for " + count_text(due.size()) +
-          " still due: " + names(due));
-  if (changed_.wait_for(lock, limit, [&] { return due_calls().empty(); })) return;
+  if (!due.empty()) {
+    message("waiting up to " + std::to_string(limit.count()) + " ms for " + count_text(due.size()) +
+            " still due: " + names(due));
+  }
+  if (changed_.wait_for(lock, limit, [&] { return !awaiting(); })) return;
   auto const left = due_calls();
+  if (due.empty() || left.empty()) return;
   message("gave up waiting for " + count_text(left.size()) + ": " + names(left));
 }
 
@@ -86,17 +98,30 @@ void Calls_in_flight::set_exiting() {
 void Calls_in_flight::end_remaining() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (show_wire_) {
-    for (auto const& [id, call] : pending_) write_("wire: " + call_name(call) + " -> no answer before exit\n");
+    for (auto const& [id, call] : pending_) {
+      write_("wire: " + call_name(call.record) + " -> no answer before exit\n");
+    }
   }
   pending_.clear();
+}
+
+bool Calls_in_flight::expected(Call const& call) const {
+  return silent_.count({call.record.service, call.record.method}) == 0;
 }
 
 std::vector<standin::Call_record const*> Calls_in_flight::due_calls() const {
   std::vector<standin::Call_record const*> due;
   for (auto const& [id, call] : pending_) {
-    if (silent_.count({call.service, call.method}) == 0) due.push_back(&call);
+    if (expected(call) && !call.handed_over) due.push_back(&call.record);
   }
   return due;
+}
+
+bool Calls_in_flight::awaiting() const {
+  for (auto const& [id, call] : pending_) {
+    if (expected(call)) return true;
+  }
+  return false;
 }
 
 void Calls_in_flight::message(std::string const& text) const { write_("diag-host: " + text + "\n"); }

@@ -36,11 +36,17 @@ class Calls_in_flight {
 
   // Send observer: runs on the caller's thread before the call can end.
   void sent(standin::Call_record const& call);
+  // Hand-over observer: runs on a runtime thread just before the call's answer (or its release)
+  // reaches the library. From then on the answer is no longer due: the library may have handled
+  // it, and the request printed it, before the call has ended here.
+  void handing_over(standin::Call_record const& call);
   // End observer: runs on a runtime thread once the call is answered or released.
   void ended(standin::Call_record const& call);
 
   // Waits at most `limit` for the answers still due (calls to a method that is not scripted
-  // silent), naming them first.
+  // silent whose answer has not reached the library), naming them first. Calls whose answer the
+  // library has already are waited for within the same limit, without being named, so that the
+  // library is done with them when the wait ends.
   void wait_for_due(std::chrono::milliseconds limit);
   // From now on a call that ends unanswered was cut off by the exit.
   void set_exiting();
@@ -48,7 +54,14 @@ class Calls_in_flight {
   void end_remaining();
 
  private:
+  struct Call {
+    standin::Call_record record;
+    bool handed_over{false};  // its answer or release is on the way to the library
+  };
+
+  bool expected(Call const& call) const;
   std::vector<standin::Call_record const*> due_calls() const;
+  bool awaiting() const;
   void message(std::string const& text) const;
 
   bool const show_wire_;
@@ -56,7 +69,7 @@ class Calls_in_flight {
   std::set<std::pair<std::string, std::string>> silent_;  // (discovery name, method)
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::map<std::uint64_t, standin::Call_record> pending_;  // by call number, in the order sent
+  std::map<std::uint64_t, Call> pending_;  // by call number, in the order sent
   bool exiting_{false};
 };
 
