@@ -63,15 +63,20 @@ void Calls_in_flight::ended(standin::Call_record const& call) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto const found = pending_.find(call.id);
     if (found == pending_.end()) return;  // reported as never answered already
-    pending_.erase(found);
-    if (show_wire_) {
-      std::string line = "wire: " + call_name(call) + " -> ";
-      if (call.answered) {
-        line += "code " + to_hex(Bytes{call.code}) + " response " + hex_or_dash(call.response);
-      } else {
-        line += exiting_ ? "no answer before exit" : "dropped";
+    if (exiting_ && !call.answered) {
+      // Withdrawal releases calls in no fixed order: end_remaining reports them in the order sent.
+      found->second.cut_off = true;
+    } else {
+      pending_.erase(found);
+      if (show_wire_) {
+        std::string line = "wire: " + call_name(call) + " -> ";
+        if (call.answered) {
+          line += "code " + to_hex(Bytes{call.code}) + " response " + hex_or_dash(call.response);
+        } else {
+          line += "dropped";
+        }
+        write_(line + "\n");
       }
-      write_(line + "\n");
     }
   }
   changed_.notify_all();
@@ -106,7 +111,7 @@ void Calls_in_flight::end_remaining() {
 }
 
 bool Calls_in_flight::expected(Call const& call) const {
-  return silent_.count({call.record.service, call.record.method}) == 0;
+  return !call.cut_off && silent_.count({call.record.service, call.record.method}) == 0;
 }
 
 std::vector<standin::Call_record const*> Calls_in_flight::due_calls() const {

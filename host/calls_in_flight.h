@@ -21,7 +21,7 @@ namespace diag_host {
 std::string call_name(standin::Call_record const& call);
 
 // Prints the wire view: one line when a call is sent and one when it ends, so that every call
-// shows, in the order sent.
+// shows; the calls the exit cuts off are listed last, in the order sent.
 class Calls_in_flight {
  public:
   // Takes each whole line this object writes (a wire line or a message, with its line break).
@@ -48,15 +48,17 @@ class Calls_in_flight {
   // library has already are waited for within the same limit, without being named, so that the
   // library is done with them when the wait ends.
   void wait_for_due(std::chrono::milliseconds limit);
-  // From now on a call that ends unanswered was cut off by the exit.
+  // From now on a call that ends unanswered was cut off by the exit; end_remaining reports it.
   void set_exiting();
-  // Reports every call that never ended as unanswered at exit.
+  // Reports every call cut off by the exit or never ended as unanswered at exit, in the order
+  // sent.
   void end_remaining();
 
  private:
   struct Call {
     standin::Call_record record;
     bool handed_over{false};  // its answer or release is on the way to the library
+    bool cut_off{false};      // ended unanswered after the exit began; not reported yet
   };
 
   bool expected(Call const& call) const;

@@ -492,7 +492,8 @@ int run(Options const& options) {
   calls.wait_for_due(exit_wait);
   extensions.stop_and_destroy();
   // Withdrawing the services ends every call still open without an answer: scripted answers
-  // not given yet are discarded and their callbacks never run.
+  // not given yet are discarded and their callbacks never run. Those calls are reported once the
+  // releases are done, in the order sent.
   calls.set_exiting();
   for (auto const& service : services) world.withdraw(service.name, service.instance);
   world.wait_idle(exit_wait);
