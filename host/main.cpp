@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "foundation/extension.h"
+#include "host/calls_in_flight.h"
 #include "host/options.h"
 #include "host/services_file.h"
 #include "host/uds.h"
@@ -197,106 +198,6 @@ standin::Reply to_reply(Method_script const& method) {
   }
   return reply;
 }
-
-std::string hex_or_dash(Bytes const& bytes) { return bytes.empty() ? std::string("-") : to_hex(bytes); }
-
-// "<discovery name> method <index> (<Method>)"
-std::string call_name(standin::Call_record const& call) {
-  return call.service + " method " + std::to_string(call.method_index) + " (" +
-         (call.method.empty() ? std::string("?") : call.method) + ")";
-}
-
-// The service method calls sent and not ended yet. Prints the wire view (--show-wire): one line
-// when a call is sent and one when it ends, so that every call shows, in the order sent.
-class Calls_in_flight {
- public:
-  Calls_in_flight(bool show_wire, std::vector<Service_script> const& services) : show_wire_(show_wire) {
-    for (auto const& service : services) {
-      for (auto const& method : service.methods) {
-        if (method.mode == Method_script::Mode::silent) silent_.emplace(service.name, method.name);
-      }
-    }
-  }
-
-  // Send observer: runs on the caller's thread before the call can end.
-  void sent(standin::Call_record const& call) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pending_.emplace(call.id, call);
-    if (show_wire_) write_stderr("wire: " + call_name(call) + " request " + hex_or_dash(call.request) + "\n");
-  }
-
-  // End observer: runs on a runtime thread once the call is answered or released.
-  void ended(standin::Call_record const& call) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (pending_.erase(call.id) == 0) return;  // reported as never answered already
-      if (show_wire_) {
-        std::string line = "wire: " + call_name(call) + " -> ";
-        if (call.answered) {
-          line += "code " + to_hex(Bytes{call.code}) + " response " + hex_or_dash(call.response);
-        } else {
-          line += exiting_ ? "no answer before exit" : "dropped";
-        }
-        write_stderr(line + "\n");
-      }
-    }
-    changed_.notify_all();
-  }
-
-  // Waits at most `limit` for the answers still due (calls to a method that is not scripted
-  // silent), naming them on standard error first.
-  void wait_for_due(std::chrono::milliseconds limit) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    auto const due = due_calls();
-    if (due.empty()) return;
-    error("waiting up to " + std::to_string(limit.count()) + " ms for " + count_text(due.size()) +
-          " still due: " + names(due));
-    if (changed_.wait_for(lock, limit, [&] { return due_calls().empty(); })) return;
-    auto const left = due_calls();
-    error("gave up waiting for " + count_text(left.size()) + ": " + names(left));
-  }
-
-  // From now on a call that ends unanswered was cut off by the exit.
-  void set_exiting() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    exiting_ = true;
-  }
-
-  // Reports every call that never ended as unanswered at exit.
-  void end_remaining() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (show_wire_) {
-      for (auto const& [id, call] : pending_) write_stderr("wire: " + call_name(call) + " -> no answer before exit\n");
-    }
-    pending_.clear();
-  }
-
- private:
-  std::vector<standin::Call_record const*> due_calls() const {
-    std::vector<standin::Call_record const*> due;
-    for (auto const& [id, call] : pending_) {
-      if (silent_.count({call.service, call.method}) == 0) due.push_back(&call);
-    }
-    return due;
-  }
-  static std::string count_text(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " answer" : " answers");
-  }
-  static std::string names(std::vector<standin::Call_record const*> const& calls) {
-    constexpr std::size_t shown = 5;
-    std::string text;
-    for (std::size_t i = 0; i < calls.size() && i < shown; ++i) text += (i > 0 ? ", " : "") + call_name(*calls[i]);
-    if (calls.size() > shown) text += " and " + std::to_string(calls.size() - shown) + " more";
-    return text;
-  }
-
-  bool const show_wire_;
-  std::set<std::pair<std::string, std::string>> silent_;  // (discovery name, method)
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::map<std::uint64_t, standin::Call_record> pending_;  // by call number, in the order sent
-  bool exiting_{false};
-};
 
 // Which service each extension looks for, and whether the services file offers it; tells the
 // user once per identifier when requests go to a service that cannot be found.
@@ -526,22 +427,21 @@ int run(Options const& options, bool input_closed) {
   }
 
   auto& world = standin::World::instance();
-  Calls_in_flight calls(options.show_wire, services);
+  Calls_in_flight calls(options.show_wire, services, write_stderr);
   Searches searches(services);
-  world.set_send_observer([&calls](standin::Call_record const& call) { calls.sent(call); });
-  world.set_wire_observer([&calls](standin::Call_record const& call) { calls.ended(call); });
+  calls.attach(world);
   world.set_find_observer([&searches](std::string const& name, std::string const& instance) {
     searches.started(name, instance);
   });
   // The observers refer to the two objects above: removed on every way out.
   struct Observers_removed {
     standin::World& world;
+    Calls_in_flight& calls;
     ~Observers_removed() {
-      world.set_send_observer({});
-      world.set_wire_observer({});
+      calls.detach(world);
       world.set_find_observer({});
     }
-  } const observers_removed{world};
+  } const observers_removed{world, calls};
   std::vector<std::shared_ptr<standin::Offered_service>> offered;
   for (auto const& service : services) {
     auto instance = world.offer(service.name, service.instance);
@@ -635,7 +535,8 @@ int run(Options const& options, bool input_closed) {
   calls.wait_for_due(exit_wait);
   extensions.stop_and_destroy();
   // Withdrawing the services ends every call still open without an answer: scripted answers
-  // not given yet are discarded and their callbacks never run.
+  // not given yet are discarded and their callbacks never run. Those calls are reported once the
+  // releases are done, in the order sent.
   calls.set_exiting();
   for (auto const& service : services) world.withdraw(service.name, service.instance);
   world.wait_idle(exit_wait);

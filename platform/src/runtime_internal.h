@@ -235,6 +235,7 @@ class World_impl final : public World {
   std::vector<Call_record> calls() const override;
   void clear_calls() override;
   void set_wire_observer(std::function<void(Call_record const&)> observer) override;
+  void set_handover_observer(std::function<void(Call_record const&)> observer) override;
   void set_send_observer(std::function<void(Call_record const&)> observer) override;
   void set_find_observer(std::function<void(std::string const&, std::string const&)> observer) override;
   std::function<void(std::string const&, std::string const&)> find_observer() const;
@@ -248,9 +249,11 @@ class World_impl final : public World {
   std::shared_ptr<Call_record> add_call(Call_record record, std::function<void(Call_record const&)>& sent);
   // The completion order and the action between its steps.
   Completion_order completion_order(std::function<void()>& between) const;
-  // Stores the answer in the record; returns a snapshot and the current wire observer.
+  // Stores the answer in the record; returns a snapshot and the current hand-over and wire
+  // observers.
   Call_record complete_record(Call_record& record, bool answered, std::uint8_t code,
                               std::vector<std::uint8_t> const& payload,
+                              std::function<void(Call_record const&)>& handover,
                               std::function<void(Call_record const&)>& observer);
   void call_released() noexcept { --live_calls_; }
   void port_opened() noexcept { ++live_ports_; }
@@ -263,6 +266,7 @@ class World_impl final : public World {
   mutable std::mutex mutex_;
   std::deque<std::shared_ptr<Call_record>> records_;  // the newest kept_calls_limit calls
   std::function<void(Call_record const&)> observer_;
+  std::function<void(Call_record const&)> handover_observer_;
   std::function<void(Call_record const&)> send_observer_;
   std::function<void(std::string const&, std::string const&)> find_observer_;
   Completion_order order_{Completion_order::callback_first};

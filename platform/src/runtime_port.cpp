@@ -205,8 +205,15 @@ void finish_call(std::shared_ptr<Pending_call> const& call, bool answered, std::
   if (call->finished.exchange(true)) return;
   call->instance->forget(call.get());
   auto& world = World_impl::get();
+  std::function<void(Call_record const&)> handover;
   std::function<void(Call_record const&)> observer;
-  Call_record const snapshot = world.complete_record(*call->record, answered, code, payload, observer);
+  Call_record const snapshot = world.complete_record(*call->record, answered, code, payload, handover, observer);
+  if (handover) {
+    try {
+      handover(snapshot);
+    } catch (...) {
+    }
+  }
 
   std::function<void()> between;
   World::Completion_order const order = world.completion_order(between);

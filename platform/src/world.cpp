@@ -40,6 +40,7 @@ void World_impl::reset() {
   release_calls(Finder::instance().withdraw({}, {}, true));
   std::deque<std::shared_ptr<Call_record>> records;
   std::function<void(Call_record const&)> observer;
+  std::function<void(Call_record const&)> handover_observer;
   std::function<void(Call_record const&)> send_observer;
   std::function<void(std::string const&, std::string const&)> find_observer;
   std::function<void()> between;
@@ -47,6 +48,7 @@ void World_impl::reset() {
     std::lock_guard<std::mutex> lock(mutex_);
     records.swap(records_);
     observer.swap(observer_);
+    handover_observer.swap(handover_observer_);
     send_observer.swap(send_observer_);
     find_observer.swap(find_observer_);
     between.swap(between_);
@@ -104,6 +106,11 @@ void World_impl::set_wire_observer(std::function<void(Call_record const&)> obser
   // the previous observer is destroyed after the lock is released
 }
 
+void World_impl::set_handover_observer(std::function<void(Call_record const&)> observer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  handover_observer_.swap(observer);
+}
+
 void World_impl::set_send_observer(std::function<void(Call_record const&)> observer) {
   std::lock_guard<std::mutex> lock(mutex_);
   send_observer_.swap(observer);
@@ -152,6 +159,7 @@ std::shared_ptr<Call_record> World_impl::add_call(Call_record record,
 
 Call_record World_impl::complete_record(Call_record& record, bool answered, std::uint8_t code,
                                         std::vector<std::uint8_t> const& payload,
+                                        std::function<void(Call_record const&)>& handover,
                                         std::function<void(Call_record const&)>& observer) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (answered) {
@@ -159,6 +167,7 @@ Call_record World_impl::complete_record(Call_record& record, bool answered, std:
     record.code = code;
     record.response = payload;
   }
+  handover = handover_observer_;
   observer = observer_;
   return record;
 }

@@ -652,4 +652,43 @@ TEST_F(Host_process, exit_waits_briefly_and_shows_every_call_on_the_wire) {
   EXPECT_EQ(text.find("diag-host"), std::string::npos) << text;
 }
 
+
+// Calls cut off by the exit are shown in the order they were sent, whatever the order in which
+// the services are withdrawn (by discovery name) or their releases run. The requests go to the
+// services in the reverse order of their names.
+TEST_F(Host_process, calls_cut_off_by_the_exit_show_in_the_order_sent) {
+  if (!did_served(0x0102) || !did_served(0xF190) || !rid_served(0x0366)) {
+    GTEST_SKIP() << "units 0x0102, 0xF190 and 0x0366 are not built yet";
+  }
+  std::string const did_f190_service = "quorvel::services::diag::d_f190::DataIdentifier_VehicleIdentificationNumber";
+  std::string const silent = R"({"silent": true})";
+  std::string services = R"({"services": {)";
+  for (auto const& [name, method] : {std::pair{did_0102_service, "Read"}, std::pair{did_f190_service, "Read"},
+                                     std::pair{rid_0366_service, "Stop"}}) {
+    if (name != did_0102_service) services += ", ";
+    services += "\"" + name + R"(": {"methods": {")" + method + "\": " + silent + R"(, "Cancel": )" + silent + "}}";
+  }
+  services += "}}";
+  auto const result = host(services, {"--timeout-ms", "100", "--show-wire", "31020366", "22F190", "220102"});
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(lines_of(result.out), (Lines{"7F 31 10", "7F 22 10", "7F 22 10"}));
+
+  std::string const cut_off_end = " -> no answer before exit";
+  Lines cut_off;
+  for (auto const& line : wire_lines(result.err)) {
+    if (line.size() > cut_off_end.size() &&
+        line.compare(line.size() - cut_off_end.size(), cut_off_end.size(), cut_off_end) == 0) {
+      cut_off.push_back(line);
+    }
+  }
+  auto const line = [](std::string const& service, char const* method) {
+    return "wire: " + service + " method " + method + " -> no answer before exit";
+  };
+  EXPECT_EQ(cut_off, (Lines{line(rid_0366_service, "3 (Stop)"), line(rid_0366_service, "0 (Cancel)"),
+                            line(did_f190_service, "1 (Read)"), line(did_f190_service, "0 (Cancel)"),
+                            line(did_0102_service, "1 (Read)"), line(did_0102_service, "0 (Cancel)")}))
+      << result.err;
+}
+
 }  // namespace

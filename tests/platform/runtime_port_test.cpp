@@ -454,6 +454,66 @@ TEST_F(Rport_test, SendObserverSeesEveryCallBeforeItsEnd) {
   EXPECT_GT(first_id, 0u);
 }
 
+// The hand-over observer sees each call, with its answer, before the caller can see the call
+// end (its callback has not run and its future is not ready) in either completion order; the end
+// observer sees it afterwards.
+TEST_F(Rport_test, HandOverObserverRunsBeforeTheCallerSeesTheEnd) {
+  using Order = standin::World::Completion_order;
+  for (Order const order : {Order::callback_first, Order::call_ready_first}) {
+    for (Reply::Mode const mode : {Reply::Mode::answer, Reply::Mode::drop}) {
+      bool const answers = mode == Reply::Mode::answer;
+      SCOPED_TRACE(std::string(order == Order::callback_first ? "callback first" : "call ready first") +
+                   (answers ? ", answered" : ", dropped"));
+      world.reset();
+      world.set_completion_order(order);
+      Reply reply{0x31, {4, 5}};
+      reply.mode = mode;
+      world.offer(did_service, "1")->on("Read", reply);
+      auto port = port_on(did_service, "1");
+      ASSERT_TRUE(port);
+
+      std::mutex mutex;
+      std::condition_variable stored_cv;
+      bool stored = false;
+      Rport::Call_future call_future;
+      auto outcome = std::make_shared<Outcome>();
+      std::vector<std::string> events;
+      world.set_handover_observer([&](standin::Call_record const& record) {
+        std::unique_lock<std::mutex> lock(mutex);
+        // The call may end before call_method returns: look at its future once the test has it.
+        stored_cv.wait_for(lock, 2000ms, [&] { return stored; });
+        events.push_back("hand over " + std::to_string(record.id));
+        EXPECT_EQ(outcome->count(), 0);
+        EXPECT_FALSE(call_future.is_ready());
+        EXPECT_EQ(record.answered, answers);
+        if (answers) {
+          EXPECT_EQ(record.code, 0x31);
+          EXPECT_EQ(record.response, (Bytes{4, 5}));
+        }
+      });
+      world.set_wire_observer([&](standin::Call_record const& record) {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back("ended " + std::to_string(record.id));
+      });
+      {
+        auto future = port->call_method(read_index, request_of({}), outcome->callback(outcome));
+        std::lock_guard<std::mutex> lock(mutex);
+        call_future = std::move(future);
+        stored = true;
+      }
+      stored_cv.notify_all();
+      ASSERT_TRUE(world.wait_idle());
+      EXPECT_EQ(outcome->count(), answers ? 1 : 0);
+      EXPECT_TRUE(call_future.is_ready());
+      auto const id = std::to_string(world.calls().at(0).id);
+      std::lock_guard<std::mutex> lock(mutex);
+      EXPECT_EQ(events, (std::vector<std::string>{"hand over " + id, "ended " + id}));
+      world.set_handover_observer(nullptr);
+      world.set_wire_observer(nullptr);
+    }
+  }
+}
+
 // Withdrawing an instance discards answers still waiting for their delay: their callbacks never
 // run, the calls end unanswered at once and the world is idle without waiting for the delay.
 TEST_F(Rport_test, WithdrawDiscardsAnswersStillWaitingForTheirDelay) {

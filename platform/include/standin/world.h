@@ -86,6 +86,10 @@ class PLATFORM_API World {
   virtual void clear_calls() = 0;
   // Called after each call has been answered (or released), on the runtime thread that did it.
   virtual void set_wire_observer(std::function<void(Call_record const&)> observer) = 0;
+  // Called for each call as the runtime is about to hand its end to the caller: before the
+  // response callback runs (or, for a call released unanswered, is let go of) and before the
+  // call future is ready, on the runtime thread that ends the call. The record holds the answer.
+  virtual void set_handover_observer(std::function<void(Call_record const&)> observer) = 0;
   // Called for each call when it is sent, on the caller's thread, before the call can end.
   virtual void set_send_observer(std::function<void(Call_record const&)> observer) = 0;
   // Called for each search the finder starts (discovery name, instance id), on the searcher's
