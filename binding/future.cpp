@@ -19,11 +19,20 @@ void run(std::function<void()>& continuation) {
   continuation();
 }
 
-// Marks the result broken unless one is set; the State's mutex is held.
-void break_promise(Result_base& result) noexcept {
-  if (result.ready.load(std::memory_order_relaxed)) return;
-  result.broken = true;
-  result.ready.store(true, std::memory_order_release);
+// Marks the result ready with release ordering and wakes its waiters. Called with the State's
+// mutex unlocked, since no other lock is taken under it. The mark is set under the result's own
+// mutex, so a waiter that found the result not ready is already waiting when the wake-up comes.
+// The caller's promise keeps the result alive until the waiters are woken.
+void publish(Result_base& result) noexcept {
+  {
+    std::unique_lock<std::mutex> lock(result.ready_mutex, std::defer_lock);
+    try {
+      lock.lock();
+    } catch (...) {
+      // The mutex cannot be taken (it never fails in practice); the mark is set all the same.
+    }
+    result.ready.store(true, std::memory_order_release);
+  }
   result.ready_cv.notify_all();
 }
 
@@ -34,9 +43,8 @@ Promise_base::Promise_base(std::shared_ptr<Result_base> result)
 
 Promise_base::~Promise_base() {
   if (!state_) return;
-  // Unless a result was stored, the future gets a broken promise now.
-  state_->completed.store(true, std::memory_order_release);
   std::function<void()> continuation;
+  bool broken = false;
   {
     std::unique_lock<std::mutex> lock(state_->mutex, std::defer_lock);
     try {
@@ -45,10 +53,16 @@ Promise_base::~Promise_base() {
       // The mutex cannot be taken (it never fails in practice); the future is still told, so
       // that nobody waits for a result that cannot come.
     }
-    if (result_) break_promise(*result_);
+    // Unless a result was stored, the future gets a broken promise now.
+    if (result_ && !state_->completed.load(std::memory_order_relaxed)) {
+      result_->broken = true;
+      broken = true;
+    }
+    state_->completed.store(true, std::memory_order_release);
     continuation = std::move(state_->continuation);
     state_->continuation = nullptr;
   }
+  if (broken) publish(*result_);
   if (continuation) {
     try {
       run(continuation);
@@ -90,10 +104,7 @@ Promise_base::Store::Store(Promise_base& promise) : promise_(promise) {
   State& state = *promise_.state_;
   lock_ = std::unique_lock<std::mutex>(state.mutex);
   if (!promise_.result_) fail(std::future_errc::no_state);
-  // Marked before the result is stored: a caller woken by the result must see the mark. A
-  // store that fails leaves a result stored earlier, or a broken promise to come.
-  state.completed.store(true, std::memory_order_release);
-  if (promise_.result_->ready.load(std::memory_order_relaxed)) fail(std::future_errc::promise_already_satisfied);
+  if (state.completed.load(std::memory_order_relaxed)) fail(std::future_errc::promise_already_satisfied);
 }
 
 Promise_base::Store::~Store() = default;
@@ -101,11 +112,13 @@ Promise_base::Store::~Store() = default;
 void Promise_base::Store::commit() {
   State& state = *promise_.state_;
   Result_base& result = *promise_.result_;
-  result.ready.store(true, std::memory_order_release);
-  result.ready_cv.notify_all();
+  // Marked once the result is stored, and before it is published: a caller woken by the result
+  // sees the mark, and a cleanup that runs before the result is published knows it is stored.
+  state.completed.store(true, std::memory_order_release);
   std::function<void()> continuation = std::move(state.continuation);
   state.continuation = nullptr;
   lock_.unlock();
+  publish(result);
   if (continuation) run(continuation);
 }
 
@@ -134,7 +147,9 @@ std::future_status Future_base::wait_nanoseconds(std::chrono::nanoseconds durati
   if (!result_ || !state_) fail(std::future_errc::no_state);
   Result_base& result = *result_;
   if (result.ready.load(std::memory_order_acquire)) return std::future_status::ready;
-  std::unique_lock<std::mutex> lock(state_->mutex);
+  // A wait of no length only looks.
+  if (duration <= std::chrono::nanoseconds::zero()) return std::future_status::timeout;
+  std::unique_lock<std::mutex> lock(result.ready_mutex);
   bool const ready = result.ready_cv.wait_for(lock, duration, [&] { return result.ready.load(std::memory_order_acquire); });
   return ready ? std::future_status::ready : std::future_status::timeout;
 }
@@ -143,7 +158,7 @@ std::shared_ptr<Result_base> Future_base::take() {
   if (!result_ || !state_) fail(std::future_errc::no_state);
   std::shared_ptr<Result_base> result = std::move(result_);
   if (!result->ready.load(std::memory_order_acquire)) {
-    std::unique_lock<std::mutex> lock(state_->mutex);
+    std::unique_lock<std::mutex> lock(result->ready_mutex);
     result->ready_cv.wait(lock, [&] { return result->ready.load(std::memory_order_acquire); });
   }
   if (result->error) std::rethrow_exception(result->error);

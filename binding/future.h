@@ -2,7 +2,8 @@
 // Promise and future of one method call: a result state (readiness, the value or the exception,
 // the retrieved flag) plus a small shared state holding a cleanup (run when the future is
 // destroyed) and a continuation (run when the promise is completed). No callback ever runs while
-// the state's mutex is held.
+// the state's mutex is held, and no other lock is taken under it. The future waits for and reads
+// its result without touching the shared state.
 //
 // Everything but storing and taking the value is the same for every result type and is done by
 // the untyped bases in future.cpp; Promise<T> and Future<T> only add the value. A library with a
@@ -27,8 +28,10 @@ struct State {
   std::mutex mutex;
   std::function<void()> cleanup;
   std::function<void()> continuation;
-  // Set when the future gets its result: a value or an exception is stored, or the promise goes
-  // away without one (the future then holds a broken promise).
+  // Set, under the mutex, once the future holds its result: a value or an exception has been
+  // stored, or the promise went away without one (the future then holds a broken promise). Set
+  // before readiness is published, so that whoever sees the result ready also sees the mark. A
+  // result is stored at most once: a promise whose mark is set refuses another.
   std::atomic<bool> completed{false};
 
   ~State() {
@@ -52,8 +55,10 @@ class Completion {
   std::weak_ptr<State const> state_;
 };
 
-// The result a promise stores and its future takes: set once, under the State's mutex, and then
-// marked ready with release ordering; waiters wait on `ready_cv` with the State's mutex.
+// The result a promise stores and its future takes: stored once, under the State's mutex; then,
+// after that mutex is unlocked, marked ready with release ordering under `ready_mutex` and its
+// waiters woken. Waiters wait on `ready_cv` with `ready_mutex`, so a future never takes the
+// State's mutex to wait, and a thread holding that mutex never delays a look at the result.
 class Result_base {
  public:
   Result_base() noexcept = default;
@@ -65,6 +70,7 @@ class Result_base {
   std::exception_ptr error;
   // The promise went away without a result; get() throws broken_promise.
   bool broken{false};
+  std::mutex ready_mutex;
   std::condition_variable ready_cv;
 
  protected:
@@ -99,8 +105,9 @@ class Promise_base {
 
   // Stores one result: the constructor takes the State's mutex and refuses a promise without
   // state or one whose result is set; the caller then stores into result(), and commit() marks
-  // it ready, wakes the waiters, unlocks and runs the continuation. Without commit() nothing
-  // becomes ready and the lock is released.
+  // the State completed, takes the continuation out, unlocks, marks the result ready, wakes the
+  // waiters and runs the continuation. Without commit() (the store threw) nothing is marked and
+  // the lock is released: the promise can still be completed, or broken.
   class Store {
    public:
     explicit Store(Promise_base& promise);

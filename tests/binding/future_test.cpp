@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -287,6 +288,94 @@ TEST_F(FutureTest, CompletionTellsWhetherTheFutureHoldsItsResult) {
     while (!future.is_ready()) std::this_thread::yield();
     EXPECT_TRUE(completion());
     completer.join();
+  }
+}
+
+struct Store_failed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A value whose construction from a negative number throws, and whose move throws when it is
+// marked fragile.
+struct Fragile {
+  explicit Fragile(int v, bool breaks_on_move = false) : value(v), fragile(breaks_on_move) {
+    if (v < 0) throw Store_failed("construction");
+  }
+  Fragile(Fragile&& other) : value(other.value), fragile(other.fragile) {
+    if (fragile) throw Store_failed("move");
+  }
+  Fragile& operator=(Fragile&&) = delete;
+  ~Fragile() = default;
+  int value;
+  bool fragile;
+};
+
+// A store that throws stores nothing: the exception reaches the completing caller, the future
+// stays pending and the promise does not count as complete (a caller that gives up then is a
+// cancellation), and the promise can still be completed or broken.
+TEST_F(FutureTest, StoreThatThrowsLeavesThePromiseOpen) {
+  struct Failure {
+    char const* name;
+    std::function<void(Promise<Fragile>&)> store;
+  };
+  struct Then {
+    char const* name;
+    std::function<void(std::unique_ptr<Promise<Fragile>>&)> finish;
+    std::function<void(Future<Fragile>&)> check;
+  };
+  Failure const failures[] = {
+      {"move throws", [](auto& promise) { promise.set_value(Fragile(1, true)); }},
+      {"construction throws", [](auto& promise) { promise.set_value(-1); }},
+  };
+  Then const thens[] = {
+      {"value", [](auto& promise) { promise->set_value(Fragile(4)); },
+       [](auto& future) { EXPECT_EQ(future.get().value, 4); }},
+      {"exception", [](auto& promise) { promise->set_exception(std::make_exception_ptr(Service_failed(5))); },
+       [](auto& future) { EXPECT_THROW(future.get(), Service_failed); }},
+      {"broken promise", [](auto& promise) { promise.reset(); },
+       [](auto& future) { EXPECT_EQ(future_error_of([&] { future.get(); }), std::future_errc::broken_promise); }},
+  };
+  for (Failure const& failure : failures) {
+    for (Then const& then : thens) {
+      SCOPED_TRACE(std::string(failure.name) + ", then " + then.name);
+      auto promise = std::make_unique<Promise<Fragile>>();
+      Future<Fragile> future = promise->get_future();
+      auto const completion = promise->completion();
+      EXPECT_THROW(failure.store(*promise), Store_failed);
+      EXPECT_FALSE(completion()) << "nothing was stored";
+      EXPECT_FALSE(future.is_ready());
+      EXPECT_EQ(future.wait_for(0s), std::future_status::timeout);
+      then.finish(promise);
+      EXPECT_TRUE(completion());
+      ASSERT_TRUE(future.is_ready());
+      then.check(future);
+    }
+  }
+}
+
+// Reaches the State's lock, which a promise holds while it stores a result or installs a cleanup.
+struct Lockable_promise : Promise<int> {
+  std::mutex& state_mutex() { return state()->mutex; }
+};
+
+// Looking at a pending future never waits for a thread that holds the State's lock: short
+// waits time out on time.
+TEST_F(FutureTest, WaitsDoNotTakeTheStateLock) {
+  for (std::chrono::milliseconds const duration : {0ms, 1ms}) {
+    SCOPED_TRACE(duration.count());
+    auto promise = std::make_shared<Lockable_promise>();
+    Future<int> future = promise->get_future();
+    std::unique_lock<std::mutex> held(promise->state_mutex());
+    std::promise<std::future_status> waited;
+    std::future<std::future_status> status = waited.get_future();
+    std::thread waiter([&] { waited.set_value(future.wait_for(duration)); });
+    bool const returned = status.wait_for(2s) == std::future_status::ready;
+    held.unlock();
+    waiter.join();
+    EXPECT_TRUE(returned) << "the wait blocked while another thread held the State's lock";
+    EXPECT_EQ(status.get(), std::future_status::timeout);
+    promise->set_value(1);
+    EXPECT_EQ(future.get(), 1);
   }
 }
 
