@@ -15,6 +15,16 @@
 namespace diag_host {
 namespace {
 
+// The message a services text named "bad.json" is refused with; "accepted" when it is not.
+std::string refusal_of(char const* json) {
+  try {
+    parse_services(json, "bad.json");
+  } catch (Services_error const& e) {
+    return e.what();
+  }
+  return "accepted";
+}
+
 TEST(Services_file, parses_services_methods_and_defaults) {
   auto const services = parse_services(R"({"services": {
       "a::Svc": {"instance": "7", "methods": {
@@ -95,14 +105,9 @@ TEST(Services_file, rejects_bad_content_naming_file_place_and_problem) {
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.json);
-    try {
-      parse_services(c.json, "bad.json");
-      ADD_FAILURE() << "accepted";
-    } catch (Services_error const& e) {
-      std::string const message = e.what();
-      EXPECT_EQ(message.rfind("bad.json: ", 0), 0u) << message;
-      EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
-    }
+    std::string const message = refusal_of(c.json);
+    EXPECT_EQ(message.rfind("bad.json: ", 0), 0u) << message;
+    EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
   }
 }
 
@@ -140,12 +145,7 @@ TEST(Services_file, rejects_a_key_given_twice_naming_its_path) {
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.json);
-    try {
-      parse_services(c.json, "bad.json");
-      ADD_FAILURE() << "accepted";
-    } catch (Services_error const& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
+    EXPECT_EQ(refusal_of(c.json), c.message);
   }
 }
 

@@ -18,21 +18,15 @@
 #include "kesto/com/runtime/generator_version.h"
 #include "standin/log_control.h"
 #include "standin/world.h"
+#include "check.h"
 
 namespace {
 
 using kesto::dm::foundation::extension::Extension_data_identifier;
 using kesto::dm::foundation::extension::Extension_routine_control;
 
-int failures = 0;
-
-bool check(bool condition, std::string const& what) {
-  if (!condition) {
-    std::fprintf(stderr, "FAILED: %s\n", what.c_str());
-    ++failures;
-  }
-  return condition;
-}
+using dlopen_check::check;
+using dlopen_check::failures;
 
 std::set<std::string> const entry_points{"construct_extension_did",
                                          "construct_extension_rid",

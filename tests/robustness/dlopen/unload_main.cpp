@@ -23,21 +23,15 @@
 #include "kesto/com/runtime/generator_version.h"
 #include "standin/log_control.h"
 #include "standin/world.h"
+#include "check.h"
 
 namespace {
 
 using kesto::dm::foundation::extension::Extension_data_identifier;
 using Clock = std::chrono::steady_clock;
 
-int failures = 0;
-
-bool check(bool condition, std::string const& what) {
-  if (!condition) {
-    std::fprintf(stderr, "FAILED: %s\n", what.c_str());
-    ++failures;
-  }
-  return condition;
-}
+using dlopen_check::check;
+using dlopen_check::failures;
 
 char const library[] = DIAG_SHIPPED_LIBRARY;
 char const did_service[] = "quorvel::services::diag::d_0102::DataIdentifier_BasicSettingsStatus";
