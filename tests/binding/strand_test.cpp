@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/gate.h"
 #include "support/watchdog.h"
 
 #include <atomic>
@@ -20,6 +21,7 @@
 namespace {
 
 using kesto::com::static_thread_pool;
+using diag_test::Gate;
 using kesto::com::Strand;
 using namespace std::chrono_literals;
 
@@ -30,27 +32,6 @@ constexpr auto kLimit = 10s;
 class StrandTest : public ::testing::Test {
  private:
   diag_test::Watchdog watchdog_{"strand test"};
-};
-
-// A gate that tasks wait at until the test opens it; the wait is bounded.
-class Gate {
- public:
-  void open() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      open_ = true;
-    }
-    wake_.notify_all();
-  }
-  bool wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return wake_.wait_for(lock, kLimit, [this] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool open_{false};
 };
 
 // Polls until the predicate holds or the limit has passed.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kesto/com/cpp_binding/rport.h"
+#include "support/gate.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -27,31 +28,6 @@ constexpr std::uint16_t read_index = 1;
 std::string const answered_service = "test::host::DataIdentifier_Answered";
 std::string const late_service = "test::host::DataIdentifier_Late";
 
-// A one-shot flag that a thread can wait for, bounded so that a failing test does not hang.
-class Flag {
- public:
-  void set() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      set_ = true;
-    }
-    cv_.notify_all();
-  }
-  bool wait(std::chrono::milliseconds limit = 5000ms) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, limit, [&] { return set_; });
-  }
-  bool is_set() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return set_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool set_{false};
-};
-
 class Calls_in_flight_test : public diag_test::World_test {
  protected:
   ~Calls_in_flight_test() override {
@@ -61,7 +37,7 @@ class Calls_in_flight_test : public diag_test::World_test {
   }
 
   // Sends a Read on the first instance of `service` with a callback that sets `answered`.
-  Rport::Call_future read(std::string const& service, std::shared_ptr<Flag> const& answered) {
+  Rport::Call_future read(std::string const& service, std::shared_ptr<diag_test::Gate> const& answered) {
     auto const handles = diag_test::find_now(service, "1");
     if (handles.empty()) {
       ADD_FAILURE() << "no instance of " << service;
@@ -70,7 +46,7 @@ class Calls_in_flight_test : public diag_test::World_test {
     Rport port(handles.front(), two_methods);
     auto buffer = kesto::com::cpp_binding::get_shared_payload(0);
     return port.call_method(read_index, Serialized_payload{0, buffer, buffer->data(), buffer->data()},
-                            [answered](std::uint8_t, Serialized_payload) { answered->set(); });
+                            [answered](std::uint8_t, Serialized_payload) { answered->open(); });
   }
 
   // Waits until `count` lines have been written: false after 5 s.
@@ -114,30 +90,30 @@ TEST_F(Calls_in_flight_test, ExitWaitNamesOnlyAnswersNotHandedOverYet) {
     ASSERT_TRUE(world.wait_idle());
 
     // The runtime thread that ends the call stops between its two steps until `resume`.
-    auto const paused = std::make_shared<Flag>();
-    auto const resume = std::make_shared<Flag>();
+    auto const paused = std::make_shared<diag_test::Gate>();
+    auto const resume = std::make_shared<diag_test::Gate>();
     world.set_completion_order(order, [paused, resume] {
-      paused->set();
+      paused->open();
       resume->wait();
     });
-    auto const late_answered = std::make_shared<Flag>();
+    auto const late_answered = std::make_shared<diag_test::Gate>();
     auto late = read(late_service, late_answered);
-    auto const answered = std::make_shared<Flag>();
+    auto const answered = std::make_shared<diag_test::Gate>();
     auto call = read(answered_service, answered);
     ASSERT_TRUE(paused->wait());
-    EXPECT_EQ(answered->is_set(), order == Order::callback_first);
+    EXPECT_EQ(answered->is_open(), order == Order::callback_first);
 
     calls.wait_for_due(100ms);
     std::size_t const after_wait = written().size();
 
-    resume->set();
+    resume->open();
     ASSERT_TRUE(answered->wait());
     ASSERT_TRUE(ended_soon(after_wait + 1));
     calls.set_exiting();
     world.withdraw(late_service, "1");
     ASSERT_TRUE(world.wait_idle());
     calls.end_remaining();
-    EXPECT_FALSE(late_answered->is_set());
+    EXPECT_FALSE(late_answered->is_open());
 
     std::string const late_read = late_service + " method 1 (Read)";
     std::string const answered_read = answered_service + " method 1 (Read)";

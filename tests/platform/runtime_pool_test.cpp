@@ -12,34 +12,15 @@
 #include "kesto/com/cpp_binding/rport.h"
 #include "kesto/com/runtime/component_singleton.h"
 #include "kesto/com/static_thread_pool.h"
+#include "support/gate.h"
 #include "support/world_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using diag_test::Gate;
 using kesto::com::Deadline_guard;
 using kesto::com::static_thread_pool;
-
-// A gate a task can wait at, with a bound so that a broken test never hangs.
-class Gate {
- public:
-  void open() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      open_ = true;
-    }
-    cv_.notify_all();
-  }
-  bool wait(std::chrono::milliseconds limit = 2000ms) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, limit, [&] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool open_{false};
-};
 
 template <class Pred>
 bool eventually(Pred pred, std::chrono::milliseconds limit = 2000ms) {
