@@ -19,18 +19,26 @@ void run(std::function<void()>& continuation) {
   continuation();
 }
 
+// Locks `mutex` without throwing, for the steps that may not fail: the lock is not owned when
+// locking failed (it never does in practice). Publishing a result and the promise's end go on
+// regardless, so that nobody waits for a result that has come or cannot come; the future's
+// destructor then leaves the callbacks in place.
+std::unique_lock<std::mutex> lock_quietly(std::mutex& mutex) noexcept {
+  std::unique_lock<std::mutex> lock(mutex, std::defer_lock);
+  try {
+    lock.lock();
+  } catch (...) {
+  }
+  return lock;
+}
+
 // Marks the result ready with release ordering and wakes its waiters. Called with the State's
 // mutex unlocked, since no other lock is taken under it. The mark is set under the result's own
 // mutex, so a waiter that found the result not ready is already waiting when the wake-up comes.
 // The caller's promise keeps the result alive until the waiters are woken.
 void publish(Result_base& result) noexcept {
   {
-    std::unique_lock<std::mutex> lock(result.ready_mutex, std::defer_lock);
-    try {
-      lock.lock();
-    } catch (...) {
-      // The mutex cannot be taken (it never fails in practice); the mark is set all the same.
-    }
+    auto const lock = lock_quietly(result.ready_mutex);
     result.ready.store(true, std::memory_order_release);
   }
   result.ready_cv.notify_all();
@@ -46,13 +54,7 @@ Promise_base::~Promise_base() {
   std::function<void()> continuation;
   bool broken = false;
   {
-    std::unique_lock<std::mutex> lock(state_->mutex, std::defer_lock);
-    try {
-      lock.lock();
-    } catch (...) {
-      // The mutex cannot be taken (it never fails in practice); the future is still told, so
-      // that nobody waits for a result that cannot come.
-    }
+    auto const lock = lock_quietly(state_->mutex);
     // Unless a result was stored, the future gets a broken promise now.
     if (result_ && !state_->completed.load(std::memory_order_relaxed)) {
       result_->broken = true;
@@ -171,14 +173,12 @@ void Future_base::run_cleanup() noexcept {
     std::function<void()> cleanup;
     std::function<void()> continuation;
     {
-      std::unique_lock<std::mutex> lock(state_->mutex, std::defer_lock);
-      try {
-        lock.lock();
+      auto const lock = lock_quietly(state_->mutex);
+      if (lock.owns_lock()) {
         continuation = std::move(state_->continuation);
         state_->continuation = nullptr;
         cleanup = std::move(state_->cleanup);
         state_->cleanup = nullptr;
-      } catch (...) {
       }
     }
     continuation = nullptr;

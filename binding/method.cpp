@@ -63,7 +63,6 @@ void Method_impl_base::send(std::uint16_t method_index, Application_error_factor
   });
 }
 
-
 template fenra::com::Future<void> Method_impl_base::request<void, false>(std::uint16_t, Application_error_factory,
                                                                         Meta const&) const;
 

@@ -121,12 +121,16 @@ void write_stderr(std::string const& line) {
 
 void error(std::string const& text) { write_stderr("diag-host: " + text + "\n"); }
 
+// Writes `text` to `stream` and flushes it; 0 when it got through, else the error number.
+int write_out(FILE* stream, std::string const& text) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stream) == EOF || std::fflush(stream) != 0) return errno != 0 ? errno : EIO;
+  return 0;
+}
+
 // Writes one response line; false (after a message) when it cannot be written.
 bool print_response(Bytes const& response) {
-  std::string const line = to_hex(response) + "\n";
-  errno = 0;
-  if (std::fputs(line.c_str(), responses) == EOF || std::fflush(responses) != 0) {
-    int const err = errno != 0 ? errno : EIO;
+  if (int const err = write_out(responses, to_hex(response) + "\n")) {
     error(std::string("cannot write a response to standard output: ") + std::strerror(err) +
           "; no further requests are read");
     return false;
@@ -573,10 +577,7 @@ int main(int argc, char** argv) {
     return exit_setup_failed;
   }
   if (parsed.options->help) {
-    std::string const text = usage(DIAG_HOST_DEFAULT_LIBRARY, DIAG_HOST_DEFAULT_SERVICES);
-    errno = 0;
-    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-      int const err = errno != 0 ? errno : EIO;
+    if (int const err = write_out(stdout, usage(DIAG_HOST_DEFAULT_LIBRARY, DIAG_HOST_DEFAULT_SERVICES))) {
       error(std::string("cannot write the help text to standard output: ") + std::strerror(err));
       return exit_input_output_failed;
     }
