@@ -216,14 +216,6 @@ class Discovery_callout : public World_test {
   kesto::com::cpp_binding::Find_service_handle start(Impl::Discovery_callback callback) {
     return Impl::start_find_service(std::move(callback), fenra::com::runtime::Instance_id("4"), ara::com::logger());
   }
-  // Captured lines whose text contains `needle`, with their levels.
-  std::vector<standin::log::Capture_sink::Line> records_with(std::string const& needle) const {
-    std::vector<standin::log::Capture_sink::Line> found;
-    for (auto const& line : capture.sink().lines()) {
-      if (line.text.find(needle) != std::string::npos) found.push_back(line);
-    }
-    return found;
-  }
   static std::string incident_head(char const* id) {
     return R"({"1_id":")" + std::string(id) + R"(","2_service_id":)" + service_id_json(service) +
            R"(,"3_instance_id":)" + instance_id_json("4");

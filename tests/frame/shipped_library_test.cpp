@@ -35,6 +35,16 @@ std::string command_output(std::string const& command, int& status) {
   return output;
 }
 
+// The last line of `output` that contains `marker`; empty when there is none.
+std::string last_line_with(std::string const& output, std::string const& marker) {
+  std::istringstream lines(output);
+  std::string found;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(marker) != std::string::npos) found = line;
+  }
+  return found;
+}
+
 bool from_a_sanitizer_runtime(std::string const& name) {
   for (char const* prefix : {"__asan", "__ubsan", "__tsan", "__lsan", "__sanitizer"}) {
     if (name.rfind(prefix, 0) == 0) return true;
@@ -97,12 +107,7 @@ TEST(Shipped_library, stays_loaded_after_dlclose) {
   int status = 0;
   std::string const output = command_output("'" + readelf + "' -d '" + library + "'", status);
   ASSERT_EQ(status, 0) << output;
-  std::istringstream lines(output);
-  std::string flags;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("(FLAGS_1)") != std::string::npos) flags = line;
-  }
-  EXPECT_NE(flags.find("NODELETE"), std::string::npos) << output;
+  EXPECT_NE(last_line_with(output, "(FLAGS_1)").find("NODELETE"), std::string::npos) << output;
 }
 
 // The file is built for the machine this test program runs on (for a cross build: AArch64).
@@ -118,13 +123,8 @@ TEST(Shipped_library, is_built_for_the_target_machine) {
   int status = 0;
   std::string const output = command_output("'" + readelf + "' -h '" + library + "'", status);
   ASSERT_EQ(status, 0) << output;
-  std::istringstream lines(output);
-  std::string found;
-  for (std::string line; std::getline(lines, line);) {
-    auto const at = line.find("Machine:");
-    if (at == std::string::npos) continue;
-    found = line.substr(line.find_first_not_of(' ', at + 8));
-  }
+  std::string const line = last_line_with(output, "Machine:");
+  std::string const found = line.empty() ? line : line.substr(line.find_first_not_of(' ', line.find("Machine:") + 8));
   EXPECT_EQ(found, machine) << output;
 }
 

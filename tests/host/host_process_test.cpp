@@ -88,9 +88,18 @@ class Host_process : public ::testing::Test {
   // Runs diag-host on the given services text with the arguments (requests and options).
   Process_result host(std::string const& services, std::vector<std::string> const& arguments,
                       std::string const& input = {}) {
+    return run_process(host_argv(services, arguments), input, std::chrono::seconds(60));
+  }
+  // The same with its standard streams redirected as the shell redirection `redirection` says
+  // (">&-", "2>&-", ">/dev/full", ...).
+  Process_result host_redirected(std::string const& redirection, std::string const& services,
+                                 std::vector<std::string> const& arguments) {
+    return diag_host_test::run_shell("exec \"$@\" " + redirection, host_argv(services, arguments));
+  }
+  std::vector<std::string> host_argv(std::string const& services, std::vector<std::string> const& arguments) {
     std::vector<std::string> argv{DIAG_HOST_PATH, "--services", write_file("services.json", services)};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return run_process(argv, input, std::chrono::seconds(60));
+    return argv;
   }
 
   std::string dir_;
@@ -418,7 +427,6 @@ TEST_F(Host_process, output_and_input_errors_fail_the_run) {
 // requests come from it.
 TEST_F(Host_process, closed_or_unwritable_standard_streams_fail_the_run_at_once) {
   std::string const log = dir_ + "/closed.log";
-  std::string const services = write_file("services.json", no_services);
   struct Case {
     std::string redirection;
     std::vector<std::string> arguments;
@@ -439,12 +447,10 @@ TEST_F(Host_process, closed_or_unwritable_standard_streams_fail_the_run_at_once)
       {"<&-", {"1001"}, 0, {"7F 10 11"}, ""},
   };
   for (auto const& c : cases) {
-    std::vector<std::string> target{DIAG_HOST_PATH, "--services", services};
-    target.insert(target.end(), c.arguments.begin(), c.arguments.end());
     std::string trace = c.redirection;
     for (auto const& argument : c.arguments) trace += " " + argument;
     SCOPED_TRACE(trace);
-    auto const result = diag_host_test::run_shell("exec \"$@\" " + c.redirection, target);
+    auto const result = host_redirected(c.redirection, no_services, c.arguments);
     ASSERT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_status, c.exit_status) << result.err;
     EXPECT_EQ(lines_of(result.out), c.out);
@@ -466,8 +472,8 @@ TEST_F(Host_process, closed_or_unwritable_standard_streams_fail_the_run_at_once)
 // and the exit status is the one the run has with standard error open.
 TEST_F(Host_process, closed_standard_error_drops_everything_but_the_responses) {
   if (!did_served(0x0102)) GTEST_SKIP() << "unit 0x0102 is not built yet";
-  std::string const services = write_file(
-      "services.json", R"({"services": {")" + did_0102_service + R"(": {"methods": {"Read": {"payload": "AB"}}}}})");
+  std::string const services =
+      R"({"services": {")" + did_0102_service + R"(": {"methods": {"Read": {"payload": "AB"}}}}})";
   struct Case {
     std::vector<std::string> arguments;
     int exit_status;
@@ -484,9 +490,7 @@ TEST_F(Host_process, closed_standard_error_drops_everything_but_the_responses) {
 #endif
   for (auto const& c : cases) {
     SCOPED_TRACE(c.arguments.back());
-    std::vector<std::string> target{DIAG_HOST_PATH, "--services", services};
-    target.insert(target.end(), c.arguments.begin(), c.arguments.end());
-    auto const result = diag_host_test::run_shell("exec \"$@\" 2>&-", target);
+    auto const result = host_redirected("2>&-", services, c.arguments);
     ASSERT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_status, c.exit_status);
     EXPECT_EQ(lines_of(result.out), c.out);
@@ -651,7 +655,6 @@ TEST_F(Host_process, exit_waits_briefly_and_shows_every_call_on_the_wire) {
   EXPECT_NE(text.find("Method_call_response_rx"), std::string::npos) << text;
   EXPECT_EQ(text.find("diag-host"), std::string::npos) << text;
 }
-
 
 // Calls cut off by the exit are shown in the order they were sent, whatever the order in which
 // the services are withdrawn (by discovery name) or their releases run. The requests go to the

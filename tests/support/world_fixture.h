@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "fenra/com/runtime/ids.h"
@@ -29,12 +30,18 @@ class World_test : public ::testing::Test {
     world.wait_idle();
   }
 
-  // Log lines whose text contains `needle`.
+  // Captured log lines, with their levels, whose text contains `needle`.
+  std::vector<standin::log::Capture_sink::Line> records_with(std::string const& needle) const {
+    std::vector<standin::log::Capture_sink::Line> found;
+    for (auto const& line : capture.sink().lines()) {
+      if (line.text.find(needle) != std::string::npos) found.push_back(line);
+    }
+    return found;
+  }
+  // The texts of those lines.
   std::vector<std::string> lines_with(std::string const& needle) const {
     std::vector<std::string> found;
-    for (auto const& text : capture.sink().texts()) {
-      if (text.find(needle) != std::string::npos) found.push_back(text);
-    }
+    for (auto& line : records_with(needle)) found.push_back(std::move(line.text));
     return found;
   }
   std::size_t count_of(std::string const& needle) const { return lines_with(needle).size(); }
